@@ -1,0 +1,2 @@
+# What each benchmark program links: BENCH_LIBRARIES_<file name without .cpp>.
+set(BENCH_LIBRARIES_transform scramble)

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// The 45 texts of the user interface, in the order of the language table.
+enum class Text : int {
+    frmTolvane_CAPTION,
+    gbSingleFile_CAPTION,
+    btnConvertSingle_CAPTION,
+    lblSOrigen_CAPTION,
+    gbConvertBatch_CAPTION,
+    lblBOrigen_CAPTION,
+    btnBatchConvert_CAPTION,
+    chkNormalizar_CAPTION,
+    mnuConfig_CAPTION,
+    mnuChangeKey_CAPTION,
+    frmKey_CAPTION,
+    frmKey_btnOK,
+    frmKey_btnCancel,
+    frmKey_gbRotate,
+    frmKey_gbXORkey,
+    frmKey_lblTimes,
+    frmKey_lblTime,
+    frmKey_rgRotate_disabled,
+    frmKey_rgRotate_right,
+    frmKey_rgRotate_left,
+    frmKey_cboTime_beforeXOR,
+    frmKey_cboTime_afterXOR,
+    frmKey_SaveToFile,
+    frmKey_LoadFromFile,
+    mnuChangelanguage_CAPTION,
+    FILE_NOT_FOUND,
+    SOURCE_DIR_NOT_FOUND,
+    CONVERTION_TYPE_NOT_SELECTED,
+    REPLACE_FILES_WARNING,
+    FILES_OF_TYPE_NOT_FOUND,
+    CONVERTING_FILES,
+    PLEASE_WAIT,
+    CONVERTION_CANCELLED,
+    CONVERSION_ENDED,
+    SELECTED_FILE_DONT_EXISTS,
+    CONVERT,
+    CONVERT_TO,
+    CONVERTING_FILE,
+    OVERWRITE_PROMPT,
+    COULD_NOT_CREATE_STREAM,
+    COULD_NOT_PLAY_FILE,
+    NORMALIZE_BEFORE,
+    NORMALIZE_AFTER,
+    ENCRYPT,
+    DECRYPT,
+};
+inline constexpr int LanguageEntryCount = 45;
+
+// One language: the 45 texts, copied by value.
+struct TLanguage {
+    std::array<QString, LanguageEntryCount> Texts;
+
+    const QString& operator[](Text entry) const { return Texts[static_cast<int>(entry)]; }
+    QString& operator[](Text entry) { return Texts[static_cast<int>(entry)]; }
+    bool operator==(const TLanguage&) const = default;
+};
+
+// Section and key of an entry in a language file.
+struct LanguageKey {
+    const char* Section;
+    const char* Key;
+};
+LanguageKey KeyOf(Text entry);
+
+// The process-wide table read when a text is shown; empty until a language is loaded.
+// User-interface thread only.
+TLanguage& CurrentLanguage();
+
+// Fills every entry with its Spanish default.
+void GetDefaultLanguage(TLanguage& language);
+
+// Writes all 45 entries (escaped, in Windows-1252 where the text fits it) in the file order of the
+// language table. Throws AppError "Unable to write to %s" when a value cannot be written.
+void SaveLanguage(const QString& fileName, const TLanguage& language);
+
+// Fills the table from a language file: defaults for missing keys, empty for present-but-empty,
+// values unescaped and decoded as UTF-8 when valid, else Windows-1252. A missing file gives the defaults.
+void ReadLanguageFile(const QString& fileName, TLanguage& language);
+
+// Formats a language text with one text argument: "%s" takes it, "%%" is a percent sign. Throws
+// AppError when the placeholders do not fit one text argument.
+QString FormatText(const QString& format, const QString& argument);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QList>
+
+// The key text written when the key file has none.
+inline constexpr char DefaultKeyText[] = "0x3C,0x7E,0x14,0xA9";
+
+// "HexKey.key" in the program's folder.
+QString KeyFilePath();
+
+// Splits a key text into its items (quotes, blanks as separators, empty items).
+QList<QByteArray> SplitKeyText(const QByteArray& text);
+
+// Reads the key file (adding missing values with their defaults) into the process-wide settings.
+// On failure throws the system's error and leaves the settings as they were.
+void LoadAlgorithm();
+void LoadAlgorithm(const QString& keyFile);
+
+// Reads a key file without writing to it (missing values take their defaults) and returns the
+// settings; throws on an item that is not a number. Used by the command-line option --key.
+struct TAlgorithm;
+TAlgorithm ReadAlgorithm(const QString& keyFile);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// An INI-style file read and written with the semantics of the Windows profile functions:
+// section and key names match without regard to case (a to z only), the first match wins,
+// values are bytes (no encoding applied), a missing file reads as empty, a value is cut to
+// 2047 characters, one pair of matching quotes around a value is removed. Writes keep every
+// other line as it was and end lines with CR LF. Every call reads the file anew.
+class IniFile {
+public:
+    explicit IniFile(QString fileName);
+
+    const QString& FileName() const noexcept { return m_fileName; }
+
+    // The value of Section/Key, or Default when the key is missing.
+    QByteArray ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const;
+
+    // The value converted as an integer ("0x"/"0X" prefix taken as hexadecimal when the text has
+    // three characters or more); Default when missing or when the text does not convert.
+    int ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
+
+    // True when the section holds a line with that key, even with an empty value.
+    bool ValueExists(const QByteArray& section, const QByteArray& key) const;
+
+    // Replaces the value in place, or appends the key at the end of its section (a new section at
+    // the end of the file). Throws AppError "Unable to write to %s" naming the file on failure.
+    void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+    void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
+
+private:
+    QString m_fileName;
+};

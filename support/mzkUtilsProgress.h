@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The progress operations: a stack of labelled levels shown by one progress window at a time.
+// BeginProgress creates the window on the first open, EndProgress(0) destroys it. The window
+// itself is a presenter supplied by the program: the progress window in the window program, a
+// terminal display in the command-line program, a silent one when none is installed.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+
+    virtual void SetCaption(const QString& caption) = 0;
+    // Opens a level; returns its index (the number of levels open before it).
+    virtual int AddLevel(int steps, const QString& text, int levels, bool stayOnTop, bool showCancel) = 0;
+    virtual void StepLevel(int index, int amount, const QString& text) = 0;
+    // Closes the level with that index and every deeper one.
+    virtual void CloseLevels(int index) = 0;
+    // True once the user asked to cancel; stays true for the window's life.
+    virtual bool Cancelled() const = 0;
+};
+
+// Makes the presenter's windows. The default makes silent windows that only keep the levels.
+using ProgressWindowFactory = std::function<std::unique_ptr<ProgressWindow>()>;
+void SetProgressWindowFactory(ProgressWindowFactory factory);
+
+int BeginProgress(int steps, const QString& text, int levels, const QString& caption, bool showCancel);
+void StepProgress(int level, int amount, const QString& text);
+void EndProgress(int level);
+bool ProgressCancelled();
+
+// Closes a level when it goes out of scope: the operation that opened a level closes it on every path.
+class ProgressLevel {
+public:
+    ProgressLevel(int steps, const QString& text, int levels, const QString& caption, bool showCancel)
+        : m_index(BeginProgress(steps, text, levels, caption, showCancel)) {}
+    ~ProgressLevel() { EndProgress(m_index); }
+    ProgressLevel(const ProgressLevel&) = delete;
+    ProgressLevel& operator=(const ProgressLevel&) = delete;
+
+    int Index() const noexcept { return m_index; }
+    void Step(int amount = 1, const QString& text = {}) { StepProgress(m_index, amount, text); }
+
+private:
+    int m_index;
+};

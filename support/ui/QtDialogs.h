@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Dialogs.h"
+
+class QWidget;
+
+// Dialogs shown with Qt's message boxes and file dialogs, owned by the active window.
+class QtDialogs final : public Dialogs {
+public:
+    void Message(Icon icon, const QString& title, const QString& text) override;
+    bool Question(const QString& title, const QString& text) override;
+    std::optional<QString> OpenFile(const FileRequest& request) override;
+    std::optional<QString> SaveFile(const FileRequest& request) override;
+    std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override;
+};
+
+// Turns a Windows-style filter "Description|*.a;*.b|..." into Qt's ";;"-separated form.
+QString QtFileFilter(const QString& windowsFilter);

@@ -1,0 +1,118 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TempProgramFolder::TempProgramFolder() {
+    EXPECT_TRUE(m_dir.isValid());
+    SetProgramFolder(m_dir.path());
+}
+
+TempProgramFolder::~TempProgramFolder() { SetProgramFolder(QString()); }
+
+QString TempProgramFolder::Path() const { return m_dir.path() + u'/'; }
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+ScriptedDialogs::ScriptedDialogs() : m_previous(InstallDialogs(nullptr)) {
+    // Install this object without giving up ownership: a non-owning deleter.
+    struct Forward final : Dialogs {
+        explicit Forward(ScriptedDialogs* target) : target(target) {}
+        void Message(Icon icon, const QString& title, const QString& text) override {
+            target->Message(icon, title, text);
+        }
+        bool Question(const QString& title, const QString& text) override { return target->Question(title, text); }
+        std::optional<QString> OpenFile(const FileRequest& request) override { return target->OpenFile(request); }
+        std::optional<QString> SaveFile(const FileRequest& request) override { return target->SaveFile(request); }
+        std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override {
+            return target->ChooseFolder(title, initialFolder);
+        }
+        ScriptedDialogs* target;
+    };
+    InstallDialogs(std::make_unique<Forward>(this));
+}
+
+ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(std::move(m_previous)); }
+
+void ScriptedDialogs::AnswerQuestion(bool yes) { m_questionAnswers.push_back(yes); }
+void ScriptedDialogs::AnswerFile(std::optional<QString> fileName) { m_fileAnswers.push_back(std::move(fileName)); }
+void ScriptedDialogs::AnswerFolder(std::optional<QString> folder) { m_folderAnswers.push_back(std::move(folder)); }
+void ScriptedDialogs::OnNextDialog(std::function<void()> action) { m_actions.push_back(std::move(action)); }
+
+QStringList ScriptedDialogs::Messages() const {
+    QStringList texts;
+    for (const Shown& shown : m_shown)
+        if (shown.kind == Shown::Kind::Message || shown.kind == Shown::Kind::Question)
+            texts << shown.text;
+    return texts;
+}
+
+void ScriptedDialogs::RunPendingAction() {
+    if (m_actions.empty())
+        return;
+    auto action = std::move(m_actions.front());
+    m_actions.pop_front();
+    action();
+}
+
+void ScriptedDialogs::Message(Icon icon, const QString& title, const QString& text) {
+    m_shown.push_back({Shown::Kind::Message, icon, title, text, {}});
+    RunPendingAction();
+}
+
+bool ScriptedDialogs::Question(const QString& title, const QString& text) {
+    m_shown.push_back({Shown::Kind::Question, Icon::Warning, title, text, {}});
+    RunPendingAction();
+    if (m_questionAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = m_questionAnswers.front();
+    m_questionAnswers.pop_front();
+    return answer;
+}
+
+namespace {
+std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers, const char* what) {
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected " << what;
+        return std::nullopt;
+    }
+    const QString fileName = answers.front().value_or(QString());
+    const bool chosen = answers.front().has_value();
+    answers.pop_front();
+    return chosen ? std::optional<QString>(fileName) : std::nullopt;
+}
+} // namespace
+
+std::optional<QString> ScriptedDialogs::OpenFile(const FileRequest& request) {
+    m_shown.push_back({Shown::Kind::OpenFile, Icon::None, request.title, {}, request});
+    RunPendingAction();
+    return TakeAnswer(m_fileAnswers, "open-file dialog");
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(const FileRequest& request) {
+    m_shown.push_back({Shown::Kind::SaveFile, Icon::None, request.title, {}, request});
+    RunPendingAction();
+    return TakeAnswer(m_fileAnswers, "save-file dialog");
+}
+
+std::optional<QString> ScriptedDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
+    FileRequest request;
+    request.title = title;
+    request.initialFolder = initialFolder;
+    m_shown.push_back({Shown::Kind::ChooseFolder, Icon::None, title, {}, request});
+    RunPendingAction();
+    return TakeAnswer(m_folderAnswers, "folder dialog");
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "ProgramFolder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable QString and QByteArray values in GoogleTest failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+
+// A fresh temporary folder that ProgramFolder() points at while the object lives.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+    // The folder with a trailing '/'.
+    QString Path() const;
+    QString File(const QString& name) const { return Path() + name; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Whole-file helpers for fixtures.
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& bytes);
+
+// Dialogs that record what was shown and answer from a queue of scripted answers. Installed
+// while the object lives. A dialog without a scripted answer fails the test and answers
+// No / Cancel.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        enum class Kind { Message, Question, OpenFile, SaveFile, ChooseFolder } kind;
+        Icon icon = Icon::None;
+        QString title;
+        QString text;
+        FileRequest request;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Answers, used in order by the dialogs that ask something.
+    void AnswerQuestion(bool yes);
+    void AnswerFile(std::optional<QString> fileName); // open and save dialogs
+    void AnswerFolder(std::optional<QString> folder);
+    // Runs while the next dialog is shown (for example to press a button of another window).
+    void OnNextDialog(std::function<void()> action);
+
+    const std::vector<Shown>& History() const { return m_shown; }
+    // The texts of the message boxes shown, in order.
+    QStringList Messages() const;
+
+    void Message(Icon icon, const QString& title, const QString& text) override;
+    bool Question(const QString& title, const QString& text) override;
+    std::optional<QString> OpenFile(const FileRequest& request) override;
+    std::optional<QString> SaveFile(const FileRequest& request) override;
+    std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override;
+
+private:
+    void RunPendingAction();
+
+    std::vector<Shown> m_shown;
+    std::deque<bool> m_questionAnswers;
+    std::deque<std::optional<QString>> m_fileAnswers;
+    std::deque<std::optional<QString>> m_folderAnswers;
+    std::deque<std::function<void()>> m_actions;
+    std::unique_ptr<Dialogs> m_previous;
+};
