@@ -1,2 +1,5 @@
 # What each benchmark program links: BENCH_LIBRARIES_<file name without .cpp>.
 set(BENCH_LIBRARIES_transform scramble)
+set(BENCH_LIBRARIES_progress convert_ui)
+set(BENCH_LIBRARIES_playback audio scramble)
+set(BENCH_LIBRARIES_window_convert appwindow)
