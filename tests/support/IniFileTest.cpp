@@ -1,0 +1,183 @@
+#include "IniFile.h"
+#include "AppError.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString Path() const { return m_dir.filePath(QStringLiteral("test.ini")); }
+    IniFile WithContent(const QByteArray& content) const {
+        WriteAll(Path(), content);
+        return IniFile(Path());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
+    const IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 7), 7);
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+TEST_F(IniFileTest, UnreadableFileReadsAsEmpty) {
+    QDir(m_dir.path()).mkdir(QStringLiteral("test.ini"));
+    const IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+}
+
+TEST_F(IniFileTest, NamesMatchWithoutCaseForAToZOnly) {
+    const IniFile ini = WithContent("[Rotate]\r\nKind=2\r\n[\xC9T\xC9]\r\nCL\xC9=1\r\n");
+    EXPECT_EQ(ini.ReadString("ROTATE", "KIND", "-"), "2");
+    EXPECT_EQ(ini.ReadString("rotate", "kind", "-"), "2");
+    EXPECT_EQ(ini.ReadString("\xC9T\xC9", "CL\xC9", "-"), "1");
+    EXPECT_EQ(ini.ReadString("\xE9t\xE9", "cl\xE9", "-"), "-");
+}
+
+TEST_F(IniFileTest, FirstSectionAndFirstKeyWin) {
+    const IniFile ini = WithContent("[A]\nK=first\nK=second\n[B]\nK=other\n[a]\nK=third\nOnlyLater=x\n");
+    EXPECT_EQ(ini.ReadString("A", "K", "-"), "first");
+    EXPECT_EQ(ini.ReadString("B", "K", "-"), "other");
+    EXPECT_EQ(ini.ReadString("A", "OnlyLater", "-"), "-");
+    EXPECT_FALSE(ini.ValueExists("A", "OnlyLater"));
+}
+
+TEST_F(IniFileTest, ValuesAsTheProfileFunctionsReturnThem) {
+    const IniFile ini = WithContent("K0=outside\n"
+                                    "[S]\n"
+                                    "\n"
+                                    "no equals sign here\n"
+                                    "  Blanks \t=  a value \t\r\n"
+                                    "Empty=\r\n"
+                                    "Double=\"quoted \"\n"
+                                    "Single=' single'\n"
+                                    "Mixed=\"mixed'\n"
+                                    "Inner=a\"b\"\n"
+                                    "Lone=\"\n"
+                                    "Pair=\"\"\n"
+                                    "Equals=a=b\n"
+                                    "Last=no line end");
+    const std::pair<const char*, const char*> expected[] = {
+        {"Blanks", "a value"}, {"Empty", ""},  {"Double", "quoted "}, {"Single", " single"}, {"Mixed", "\"mixed'"},
+        {"Inner", "a\"b\""},   {"Lone", "\""}, {"Pair", ""},          {"Equals", "a=b"},     {"Last", "no line end"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(ini.ReadString("S", key, "default"), value) << key;
+    EXPECT_EQ(ini.ReadString("S", "K0", "default"), "default"); // lines before any section belong to none
+    EXPECT_EQ(ini.ReadString("S", "no equals sign here", "default"), "default");
+}
+
+TEST_F(IniFileTest, ExistsEvenWithAnEmptyValue) {
+    const IniFile ini = WithContent("[XOR]\r\nKEY=\r\n");
+    EXPECT_TRUE(ini.ValueExists("xor", "key"));
+    EXPECT_EQ(ini.ReadString("XOR", "KEY", "default"), "");
+    EXPECT_FALSE(ini.ValueExists("XOR", "KEYS"));
+    EXPECT_FALSE(ini.ValueExists("ROTATE", "KEY"));
+}
+
+TEST_F(IniFileTest, ValueIsCutTo2047Characters) {
+    const QByteArray longValue(5000, 'v');
+    const IniFile ini = WithContent("[S]\nLong=" + longValue + "\nQuoted=\"" + longValue + "\"\nNext=1\n");
+    EXPECT_EQ(ini.ReadString("S", "Long", ""), QByteArray(2047, 'v'));
+    EXPECT_EQ(ini.ReadString("S", "Quoted", ""), QByteArray(2047, 'v'));
+    EXPECT_EQ(ini.ReadString("S", "Next", ""), "1");
+}
+
+TEST_F(IniFileTest, AnyBytesAreKept) {
+    const QByteArray bytes("\x00\x01\x80\xF3\xFF\x1A", 6);
+    IniFile ini(Path());
+    ini.WriteString("S", "Bytes", bytes);
+    EXPECT_EQ(ini.ReadString("S", "Bytes", ""), bytes);
+}
+
+TEST_F(IniFileTest, ReadIntegerTakesHexPrefixOrGivesDefault) {
+    const IniFile ini =
+        WithContent("[S]\nDec=258\nHex=0x10\nUpper=0X1f\nShort=0x\nDollar=$10\nBad=12a\nEmpty=\nNeg=-5\n");
+    EXPECT_EQ(ini.ReadInteger("S", "Dec", 9), 258);
+    EXPECT_EQ(ini.ReadInteger("S", "Hex", 9), 16);
+    EXPECT_EQ(ini.ReadInteger("S", "Upper", 9), 31);
+    EXPECT_EQ(ini.ReadInteger("S", "Short", 9), 9);
+    EXPECT_EQ(ini.ReadInteger("S", "Dollar", 9), 16);
+    EXPECT_EQ(ini.ReadInteger("S", "Bad", 9), 9);
+    EXPECT_EQ(ini.ReadInteger("S", "Empty", 9), 9);
+    EXPECT_EQ(ini.ReadInteger("S", "Neg", 9), -5);
+    EXPECT_EQ(ini.ReadInteger("S", "Missing", 9), 9);
+}
+
+TEST_F(IniFileTest, NewFileIsBuiltKeyByKeyWithoutBlankLines) {
+    IniFile ini(Path());
+    ini.WriteInteger("ROTATE", "KIND", 0);
+    ini.WriteInteger("ROTATE", "TIME", -1);
+    ini.WriteString("XOR", "KEY", "0x3C,0x7E,0x14,0xA9");
+    ini.WriteInteger("rotate", "COUNT", 2147483647);
+    EXPECT_EQ(ReadAll(Path()),
+              "[ROTATE]\r\nKIND=0\r\nTIME=-1\r\nCOUNT=2147483647\r\n[XOR]\r\nKEY=0x3C,0x7E,0x14,0xA9\r\n");
+}
+
+TEST_F(IniFileTest, RewriteKeepsEveryOtherLineByteForByte) {
+    IniFile ini = WithContent("; comment\n"
+                              "[A]\n"
+                              "  Key = old value\n"
+                              "other=1\n"
+                              "\n"
+                              "[B]\n"
+                              "x=y\n");
+    ini.WriteString("a", "KEY", "new");
+    ini.WriteString("A", "added", "2");
+    ini.WriteString("B", "x", "z");
+    ini.WriteString("C", "k", "v");
+    EXPECT_EQ(ReadAll(Path()), "; comment\n"
+                               "[A]\n"
+                               "  Key =new\r\n"
+                               "other=1\n"
+                               "added=2\r\n"
+                               "\n"
+                               "[B]\n"
+                               "x=z\r\n"
+                               "[C]\r\n"
+                               "k=v\r\n");
+}
+
+TEST_F(IniFileTest, AppendsAfterALastLineWithoutLineEnd) {
+    IniFile ini = WithContent("[A]\nk=1");
+    ini.WriteString("A", "j", "2");
+    ini.WriteString("B", "m", "3");
+    EXPECT_EQ(ReadAll(Path()), "[A]\nk=1\r\nj=2\r\n[B]\r\nm=3\r\n");
+
+    IniFile headerOnly = WithContent("[A]");
+    headerOnly.WriteString("A", "k", "1");
+    EXPECT_EQ(ReadAll(Path()), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(IniFileTest, FailedWriteNamesTheFileAndKeepsIt) {
+    // A path under a missing folder, and a path that is a folder: both fail even for root.
+    const QString missingFolder = m_dir.filePath(QStringLiteral("missing/test.ini"));
+    const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+    QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini"));
+    for (const QString& path : {missingFolder, folder}) {
+        IniFile ini(path);
+        try {
+            ini.WriteString("S", "K", "V");
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), u"Unable to write to " + path);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+}
+
+TEST_F(IniFileTest, WriteLeavesNoTemporaryFiles) {
+    IniFile ini = WithContent("[S]\nK=1\n");
+    ini.WriteString("S", "K", "2");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test.ini")});
+}
+
+} // namespace
