@@ -26,9 +26,14 @@ public:
 using ProgressWindowFactory = std::function<std::unique_ptr<ProgressWindow>()>;
 void SetProgressWindowFactory(ProgressWindowFactory factory);
 
+// Opens a level (creating the window when none exists), sets the window's caption and returns the
+// level's index. Steps below 0 or levels below 1 raise "Assertion failure" before anything changes.
 int BeginProgress(int steps, const QString& text, int levels, const QString& caption, bool showCancel);
+// Advances an open level; does nothing when no window exists.
 void StepProgress(int level, int amount, const QString& text);
+// Closes the level and every deeper one; level 0 destroys the window. Does nothing without a window.
 void EndProgress(int level);
+// True while the window exists and its cancel was asked for.
 bool ProgressCancelled();
 
 // Closes a level when it goes out of scope: the operation that opened a level closes it on every path.

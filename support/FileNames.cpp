@@ -1,0 +1,26 @@
+#include "FileNames.h"
+
+namespace {
+// Index of the extension's dot, or -1 when the name has no extension.
+qsizetype ExtensionDot(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > fileName.lastIndexOf(u'/') ? dot : -1;
+}
+} // namespace
+
+QString UpperCaseAZ(QString text) {
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return text;
+}
+
+QString ExtractFileExt(const QString& fileName) {
+    const qsizetype dot = ExtensionDot(fileName);
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+QString ChangeFileExt(const QString& fileName, const QString& extension) {
+    const qsizetype dot = ExtensionDot(fileName);
+    return (dot < 0 ? fileName : fileName.left(dot)) + extension;
+}

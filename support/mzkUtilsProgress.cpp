@@ -1,0 +1,91 @@
+#include "mzkUtilsProgress.h"
+
+#include "AppError.h"
+
+#include <QFileInfo>
+#include <source_location>
+
+namespace {
+// The default presenter: shows nothing, only keeps the number of open levels.
+class SilentProgressWindow final : public ProgressWindow {
+public:
+    void SetCaption(const QString&) override {}
+    int AddLevel(int, const QString&, int, bool, bool) override { return m_depth++; }
+    void StepLevel(int, int, const QString&) override {}
+    void CloseLevels(int index) override { m_depth = index; }
+    bool Cancelled() const override { return false; }
+
+private:
+    int m_depth = 0;
+};
+
+struct ProgressState {
+    ProgressWindowFactory factory;
+    std::unique_ptr<ProgressWindow> window;
+};
+
+ProgressState& State() {
+    static ProgressState state;
+    return state;
+}
+
+std::unique_ptr<ProgressWindow> MakeWindow() {
+    auto& factory = State().factory;
+    if (factory)
+        return factory();
+    return std::make_unique<SilentProgressWindow>();
+}
+
+// A negative step count or no room for a bar is a fault of the caller, reported before anything changes.
+void Require(bool condition, std::source_location where = std::source_location::current()) {
+    if (!condition)
+        throw AppError(QStringLiteral("Assertion failure (%1, line %2)")
+                           .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+                           .arg(where.line()));
+}
+} // namespace
+
+void SetProgressWindowFactory(ProgressWindowFactory factory) {
+    State().factory = std::move(factory);
+}
+
+int BeginProgress(int steps, const QString& text, int levels, const QString& caption, bool showCancel) {
+    Require(steps >= 0);
+    Require(levels >= 1);
+    auto& window = State().window;
+    const bool fresh = !window;
+    if (fresh)
+        window = MakeWindow();
+    try {
+        window->SetCaption(caption);
+        return window->AddLevel(steps, text, levels, false, showCancel);
+    } catch (...) {
+        // A window made for a level that could not be opened would never be closed.
+        if (fresh)
+            window.reset();
+        throw;
+    }
+}
+
+void StepProgress(int level, int amount, const QString& text) {
+    if (auto& window = State().window)
+        window->StepLevel(level, amount, text);
+}
+
+void EndProgress(int level) {
+    auto& window = State().window;
+    if (!window)
+        return;
+    if (level != 0) {
+        window->CloseLevels(level);
+        return;
+    }
+    // The outermost level goes: the window goes with it, also when closing its levels fails.
+    const std::unique_ptr<ProgressWindow> closing = std::move(window);
+    closing->CloseLevels(0);
+}
+
+bool ProgressCancelled() {
+    const auto& window = State().window;
+    return window && window->Cancelled();
+}
