@@ -1,0 +1,226 @@
+#include "Language.h"
+#include "AppError.h"
+#include "TestSupport.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// "spa.lan" as written from scratch, in UTF-8 here; the file holds it in Windows-1252.
+const char16_t SpanishFile[] = uR"([frmTolvane]
+CAPTION=Convertidor SMP <-> MP3
+[gbSingleFile]
+CAPTION=Convertir un solo archivo
+[btnConvertSingle]
+CAPTION=Convertir
+[lblSOrigen]
+CAPTION=Origen:
+[gbConvertBatch]
+CAPTION=Convertir todos los archivos de un directorio
+[lblBOrigen]
+CAPTION=Origen:
+[btnBatchConvert]
+CAPTION=Convertir
+[chkNormalizar]
+CAPTION=Normalizar
+[mnuConfig]
+CAPTION=Configuración
+[mnuChangeKey]
+CAPTION=Cambiar clave de encriptación
+[mnuChangelanguage]
+CAPTION=Cambiar idioma
+[frmKey]
+CAPTION=Cambiar llave
+[frmKey_btnOK]
+CAPTION=Aceptar
+[frmKey_btnCancel]
+CAPTION=Cancelar
+[frmKey_gbRotate]
+CAPTION=Rotar bits
+[frmKey_gbXORkey]
+CAPTION=Clave XOR
+[frmKey_lblTimes]
+CAPTION=Veces
+[frmKey_lblTime]
+CAPTION=Momento
+[frmKey_rgRotate_disabled]
+CAPTION=Deshabilitado
+[frmKey_rgRotate_right]
+CAPTION=Derecha
+[frmKey_rgRotate_left]
+CAPTION=Izquierda
+[frmKey_cboTime_beforeXOR]
+CAPTION=Antes de XOR
+[frmKey_cboTime_afterXOR]
+CAPTION=Después de XOR
+[frmKey_SaveToFile]
+CAPTION=Guardar llave como
+[frmKey_LoadFromFile]
+CAPTION=Cargar llave
+[MESSAGES]
+FILE_NOT_FOUND=No se encuentra el archivo: %s.
+SOURCE_DIR_NOT_FOUND=No existe el directorio origen.
+CONVERTION_TYPE_NOT_SELECTED=No se ha seleccionado el tipo de conversión.
+REPLACE_FILES_WARNING=Este proceso reemplazará los archivos %s que puedan existir en el mismo directorio en que se encuentran los archivos origen.\r\n¿Aún así desea continuar?
+FILES_OF_TYPE_NOT_FOUND=No se encontraron archivos %s a convertir.
+CONVERTING_FILES=Convirtiendo archivos ...
+PLEASE_WAIT=Por favor espere ...
+CONVERTION_CANCELLED=Se cancelo el proceso, no todos los archivos fueron convertidos.
+CONVERSION_ENDED=La conversión ha terminado.
+SELECTED_FILE_DONT_EXISTS=El archivo seleccionado no existe.
+CONVERT=Convertir
+CONVERT_TO=Convertir a %s
+CONVERTING_FILE=Convirtiendo archivo ...
+OVERWRITE_PROMPT=El archivo destino ya existe, si continua se sobreescribirá su contenido.\r\n¿Aún así desea continuar?
+COULD_NOT_CREATE_STREAM=No fué posible crear el stream (%s)
+COULD_NOT_PLAY_FILE=No se le pudo dar play (%s)
+[CAPTION]
+NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
+NORMALIZE_AFTER=Normalizar mp3 resultante.
+ENCRYPT=Encriptar (.smp -> .mp3)
+DECRYPT=Desencriptar (.mp3 -> .smp)
+)";
+
+TLanguage Defaults() {
+    TLanguage language;
+    GetDefaultLanguage(language);
+    return language;
+}
+
+class LanguageFileTest : public ::testing::Test {
+protected:
+    QString Path() const { return m_dir.filePath(u"test.lan"_s); }
+    TLanguage Read(const QByteArray& content) const {
+        WriteAll(Path(), content);
+        TLanguage language;
+        ReadLanguageFile(Path(), language);
+        return language;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST(Language, DefaultsAndKeys) {
+    const TLanguage language = Defaults();
+    for (int i = 0; i < LanguageEntryCount; ++i) {
+        EXPECT_FALSE(language.Texts[i].isEmpty()) << i;
+        const bool hasPlaceholder = QList<int>{25, 28, 29, 36, 39, 40}.contains(i);
+        EXPECT_EQ(language.Texts[i].count(u"%s"_s), hasPlaceholder ? 1 : 0) << i;
+        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38) << i;
+    }
+    EXPECT_EQ(language[Text::mnuConfig_CAPTION], u"Configuraci\u00F3n"_s);
+    EXPECT_EQ(language[Text::OVERWRITE_PROMPT],
+              u"El archivo destino ya existe, si continua se sobreescribir\u00E1 su contenido.\r\n"
+              u"\u00BFA\u00FAn as\u00ED desea continuar?"_s);
+    EXPECT_STREQ(KeyOf(Text::mnuChangelanguage_CAPTION).Section, "mnuChangelanguage");
+    EXPECT_STREQ(KeyOf(Text::frmKey_gbXORkey).Section, "frmKey_gbXORkey");
+    EXPECT_STREQ(KeyOf(Text::CONVERT).Section, "MESSAGES");
+    EXPECT_STREQ(KeyOf(Text::CONVERT).Key, "CONVERT");
+    EXPECT_STREQ(KeyOf(Text::DECRYPT).Section, "CAPTION");
+    EXPECT_STREQ(KeyOf(Text::DECRYPT).Key, "DECRYPT");
+}
+
+TEST(Language, CurrentLanguageIsOneTableThatStartsEmpty) {
+    EXPECT_EQ(CurrentLanguage(), TLanguage());
+    CurrentLanguage()[Text::CONVERT] = u"x"_s;
+    EXPECT_EQ(CurrentLanguage()[Text::CONVERT], u"x"_s);
+    CurrentLanguage() = TLanguage();
+}
+
+TEST_F(LanguageFileTest, SpanishFileIsWrittenInWindows1252InTableOrder) {
+    SaveLanguage(Path(), Defaults());
+    const QByteArray bytes = ReadAll(Path());
+    QStringEncoder windows1252("windows-1252");
+    QByteArray expected = windows1252(QString::fromUtf16(SpanishFile));
+    expected.replace("\n", "\r\n");
+    EXPECT_EQ(bytes, expected);
+    EXPECT_TRUE(bytes.startsWith("[frmTolvane]\r\nCAPTION=Convertidor SMP <-> MP3\r\n"
+                                 "[gbSingleFile]\r\nCAPTION=Convertir un solo archivo\r\n"));
+    EXPECT_TRUE(bytes.contains("CAPTION=Configuraci\xF3n\r\n"));
+    EXPECT_TRUE(bytes.contains("archivos origen.\\r\\n\xBF\x41\xFAn as\xED desea continuar?\r\n"));
+    EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8
+}
+
+TEST_F(LanguageFileTest, SaveReplacesValuesAndKeepsOtherLines) {
+    WriteAll(Path(), "[Extra]\nkeep=me\n[messages]\nconvert=viejo\n");
+    SaveLanguage(Path(), Defaults());
+    const QByteArray bytes = ReadAll(Path());
+    EXPECT_TRUE(bytes.startsWith("[Extra]\nkeep=me\n[messages]\nconvert=Convertir\r\nFILE_NOT_FOUND="));
+    EXPECT_EQ(bytes.count("[messages]"), 1);
+    EXPECT_EQ(bytes.count("[MESSAGES]"), 0);
+    EXPECT_EQ(bytes.count("CONVERT="), 0);
+}
+
+TEST_F(LanguageFileTest, SaveAndReadRoundTrip) {
+    TLanguage language = Defaults();
+    language[Text::CONVERT] = u"Tab\there, \"quoted\" and 'single', C:\\Audio, 50%"_s;
+    language[Text::ENCRYPT] = u"\u03A9 \u65E5\u672C \u00F3"_s; // not in Windows-1252: stored as UTF-8
+    language[Text::DECRYPT] = u"\u20AC \u00FF line\r\nbreak"_s;
+    language[Text::PLEASE_WAIT] = QString();
+    SaveLanguage(Path(), language);
+    const QByteArray bytes = ReadAll(Path());
+    EXPECT_TRUE(bytes.contains("ENCRYPT=\xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xC3\xB3\r\n"));
+    EXPECT_TRUE(bytes.contains("DECRYPT=\x80 \xFF line\\r\\nbreak\r\n"));
+    EXPECT_TRUE(bytes.contains("PLEASE_WAIT=\r\n"));
+
+    TLanguage read;
+    ReadLanguageFile(Path(), read);
+    EXPECT_EQ(read, language);
+}
+
+TEST_F(LanguageFileTest, MissingKeysKeepTheirDefaults) {
+    TLanguage missing;
+    ReadLanguageFile(m_dir.filePath(u"missing.lan"_s), missing);
+    EXPECT_EQ(missing, Defaults());
+
+    TLanguage expected = Defaults();
+    expected[Text::CONVERT] = u"Convert"_s;
+    EXPECT_EQ(Read("[MESSAGES]\r\nCONVERT=Convert\r\n"), expected);
+    EXPECT_EQ(Read("\n\n[messages]\n\n  convert =  Convert  \n\n[Unknown]\nCONVERT=no\n"), expected);
+}
+
+TEST_F(LanguageFileTest, ReadsTheValuesAsStored) {
+    const TLanguage language = Read("[lblSOrigen]\nCAPTION=Origen\\t\n"
+                                    "[lblBOrigen]\nCAPTION=\n"
+                                    "[MESSAGES]\nCONVERT=\"quoted\"\nCONVERT_TO=Convertir a %s\n"
+                                    "[CAPTION]\nENCRYPT=Acci\xF3n \x80\nDECRYPT=Acci\xC3\xB3n \xE2\x82\xAC\n");
+    EXPECT_EQ(language[Text::lblSOrigen_CAPTION], u"Origen\t"_s);
+    EXPECT_EQ(language[Text::lblBOrigen_CAPTION], QString()); // present but empty
+    EXPECT_EQ(language[Text::CONVERT], u"quoted"_s);
+    EXPECT_EQ(language[Text::CONVERT_TO], u"Convertir a %s"_s);
+    EXPECT_EQ(language[Text::ENCRYPT], u"Acci\u00F3n \u20AC"_s); // Windows-1252
+    EXPECT_EQ(language[Text::DECRYPT], u"Acci\u00F3n \u20AC"_s); // UTF-8
+}
+
+TEST_F(LanguageFileTest, LongValuesAreCutBeforeUnescaping) {
+    // 2046 letters and an escaped tab whose second character lies beyond the cut.
+    const TLanguage cutEscape = Read("[MESSAGES]\nCONVERT=" + QByteArray(2046, 'a') + "\\t\n");
+    EXPECT_EQ(cutEscape[Text::CONVERT], QString(2046, u'a') + u'\\');
+
+    // A UTF-8 value cut inside a character keeps its whole characters and stays UTF-8.
+    QByteArray utf8;
+    for (int i = 0; i < 1500; ++i)
+        utf8 += "\xC3\xB3";
+    const TLanguage cutUtf8 = Read("[MESSAGES]\nCONVERT=" + utf8 + "\n");
+    EXPECT_EQ(cutUtf8[Text::CONVERT], QString(1023, u'\u00F3'));
+
+    // A Windows-1252 value of the same length is not mistaken for cut UTF-8.
+    const TLanguage cut1252 = Read("[MESSAGES]\nCONVERT=" + QByteArray(2046, 'a') + "\xF3\n");
+    EXPECT_EQ(cut1252[Text::CONVERT], QString(2046, u'a') + u'\u00F3');
+}
+
+TEST_F(LanguageFileTest, FailedSaveNamesTheFile) {
+    const QString path = m_dir.filePath(u"missing/spa.lan"_s);
+    try {
+        SaveLanguage(path, Defaults());
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), u"Unable to write to " + path);
+    }
+}
+
+} // namespace
