@@ -1,0 +1,168 @@
+#include "MzkProgressFrm.h"
+
+#include "Gauge.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+const QString kAssertSource = QStringLiteral("standard\\code\\forms\\MzkProgressFrm");
+constexpr int kStepsCheckLine = 72;
+constexpr int kLevelsCheckLine = 73;
+
+// The shortest time between two rounds of event processing for steps that repaint nothing.
+constexpr qint64 kEventIntervalMs = 5;
+
+// The cancel button keeps its centre at the same share of the width when the window widens.
+constexpr int kFormWidth = 271;
+constexpr int kButtonCentre = 97 + 75 / 2;
+
+QRect ScreenRect() {
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+} // namespace
+
+TMzkfrmProgress::TMzkfrmProgress(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), m_savedWindow(QApplication::activeWindow()),
+      m_savedFocus(QApplication::focusWidget()) {
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    m_btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    m_btnCancelar->setGeometry(97, 0, 75, 25);
+    m_btnCancelar->hide();
+    connect(m_btnCancelar, &QPushButton::clicked, this, &TMzkfrmProgress::btnCancelarClick);
+    setFixedSize(kFormWidth, 44);
+    const QRect screen = ScreenRect();
+    move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+    m_sinceEvents.start();
+}
+
+TMzkfrmProgress::~TMzkfrmProgress() {
+    hide();
+    if (m_savedWindow && m_savedWindow->isVisible())
+        m_savedWindow->activateWindow();
+    if (m_savedFocus)
+        m_savedFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void TMzkfrmProgress::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+int TMzkfrmProgress::AddLevel(int steps, const QString& text, int levels, bool stayOnTop, bool showCancel) {
+    SetStayOnTop(stayOnTop);
+    if (steps < 0)
+        throw AssertionFailure(kAssertSource, kStepsCheckLine);
+    if (levels < 1)
+        throw AssertionFailure(kAssertSource, kLevelsCheckLine);
+    const int bars = int(m_bars.size());
+    m_maxLevels = std::max({levels, bars, m_maxLevels});
+    const int result = m_depth++;
+    // Beyond the bars the window may show, a level has no bar: its steps and texts are ignored.
+    if (bars >= m_maxLevels)
+        return result;
+
+    const QRect screen = ScreenRect();
+    Bar bar{std::make_unique<QLabel>(text, this), std::make_unique<TGauge>(this), 0};
+    const int barWidth = frameGeometry().width() - 32;
+    bar.gauge->setGeometry(16, bars * 40 + 23, barWidth, 16);
+    bar.gauge->SetMaxValue(steps);
+    bar.label->move(16, bars * 40 + 8);
+    bar.label->adjustSize();
+    if (width() < bar.label->width() + 32) {
+        setFixedSize(std::min(bar.label->width() + 32, screen.width()), height());
+        move(screen.x() + (screen.width() - width()) / 2, y());
+    }
+    bar.rightMargin = width() - 16 - bar.gauge->width();
+    bar.gauge->show();
+    bar.label->show();
+    m_bars.push_back(std::move(bar));
+
+    if (showCancel)
+        m_btnCancelar->show();
+    int bottom = int(m_bars.size()) * 40 + 24;
+    if (!m_btnCancelar->isHidden()) {
+        m_btnCancelar->move(m_btnCancelar->x(), std::max(bottom, m_btnCancelar->y()));
+        bottom += m_btnCancelar->height() + 16;
+    }
+    setFixedSize(width(), std::max(bottom, height()));
+    move(x(), screen.y() + (screen.height() - height()) / 2);
+    show();
+    raise();
+    if (result == 0)
+        ProcessPendingEvents();
+    return result;
+}
+
+void TMzkfrmProgress::StepLevel(int index, int amount, const QString& text) {
+    if (!HasBar(index))
+        return;
+    const bool repainted = m_bars[index].gauge->AddProgress(amount);
+    if (!text.isEmpty())
+        SetLevelText(index, text);
+    else if (repainted || m_sinceEvents.hasExpired(kEventIntervalMs))
+        ProcessPendingEvents();
+}
+
+void TMzkfrmProgress::SetLevelText(int index, const QString& text) {
+    if (!HasBar(index))
+        return;
+    QLabel& label = *m_bars[index].label;
+    label.setText(text);
+    label.adjustSize();
+    ProcessPendingEvents();
+}
+
+void TMzkfrmProgress::CloseLevels(int index) {
+    while (int(m_bars.size()) > index) {
+        m_bars.pop_back();
+        ProcessPendingEvents();
+    }
+    m_depth = index;
+}
+
+void TMzkfrmProgress::SetStayOnTop(bool value) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == value)
+        return;
+    // Changing the flag hides the window; show it again where it was, without activating it.
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, value);
+    if (visible) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+}
+
+void TMzkfrmProgress::btnCancelarClick() {
+    m_btnCancelar->setEnabled(false);
+    m_cancelled = true;
+}
+
+// The window has no close box; it lives until its operation closes the outermost level.
+void TMzkfrmProgress::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+void TMzkfrmProgress::resizeEvent(QResizeEvent*) {
+    for (Bar& bar : m_bars)
+        bar.gauge->resize(width() - 16 - bar.rightMargin, bar.gauge->height());
+    m_btnCancelar->move(qRound(double(kButtonCentre) * width() / kFormWidth) - 75 / 2, m_btnCancelar->y());
+}
+
+void TMzkfrmProgress::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+    m_sinceEvents.restart();
+}
+
+std::unique_ptr<ProgressWindow> MakeProgressWindow() {
+    return std::make_unique<TMzkfrmProgress>();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AppError.h"
+#include "mzkUtilsProgress.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class TGauge;
+
+// A broken precondition of the progress window. The message is "Assertion failure"; the source and
+// line name the check that failed.
+class AssertionFailure : public AppError {
+public:
+    AssertionFailure(QString source, int line)
+        : AppError(QStringLiteral("Assertion failure")), m_source(std::move(source)), m_line(line) {}
+    const QString& Source() const noexcept { return m_source; }
+    int Line() const noexcept { return m_line; }
+
+private:
+    QString m_source;
+    int m_line;
+};
+
+// The progress window: a stack of labelled bars, the outermost on top, and an optional cancel
+// button. It only ever grows while it lives, remembers the focused widget when it is created and
+// gives the focus back when it is destroyed. Changes let the application process pending events so
+// the window repaints and its cancel button works while the caller's loop runs; a step that does
+// not change the shown percentage does so at most every few milliseconds, so stepping stays cheap.
+class TMzkfrmProgress final : public QWidget, public ProgressWindow {
+    Q_OBJECT
+
+public:
+    explicit TMzkfrmProgress(QWidget* parent = nullptr);
+    ~TMzkfrmProgress() override;
+
+    void SetCaption(const QString& caption) override;
+    int AddLevel(int steps, const QString& text, int levels, bool stayOnTop, bool showCancel) override;
+    void StepLevel(int index, int amount, const QString& text) override;
+    void CloseLevels(int index) override;
+    bool Cancelled() const override { return m_cancelled; }
+
+    // Replaces the label of a level that has a bar.
+    void SetLevelText(int index, const QString& text);
+    // Places the window above all others or not, without moving or activating it.
+    void SetStayOnTop(bool value);
+
+public Q_SLOTS:
+    void btnCancelarClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Bar {
+        std::unique_ptr<QLabel> label;
+        std::unique_ptr<TGauge> gauge;
+        int rightMargin; // kept when the window widens, so the bar stretches
+    };
+
+    bool HasBar(int index) const { return index >= 0 && index < int(m_bars.size()); }
+    void ProcessPendingEvents();
+
+    QPushButton* m_btnCancelar;
+    int m_maxLevels = 0;
+    std::vector<Bar> m_bars;
+    int m_depth = 0;
+    bool m_cancelled = false;
+    QElapsedTimer m_sinceEvents;
+    QPointer<QWidget> m_savedWindow;
+    QPointer<QWidget> m_savedFocus;
+};
+
+// Makes the progress window; the window program installs it with SetProgressWindowFactory.
+std::unique_ptr<ProgressWindow> MakeProgressWindow();
