@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What a caller does around the copy of one file, for example levelling the loudness of the MP3
+// side. Either may be empty. afterCopy runs only when the destination was written completely.
+struct ConvertHooks {
+    std::function<void(const QString& source)> beforeCopy;
+    std::function<void(const QString& destination)> afterCopy;
+};
+
+// Converts source into destination through the codec with the process-wide settings, scrambling
+// (".mp3" to ".smp") or unscrambling: the key position starts at 0, the destination gets exactly
+// as many bytes as the source. The work is shown as one progress level of size / 1024 steps
+// (rounded up), stepped once per 1024-byte block. The destination is replaced only once it is
+// complete: on any error an existing destination keeps its content and nothing else is left.
+// Raises AppError "Cannot open file "%s". %s" (source), "Cannot create file "%s". %s" (destination,
+// also when it is the source itself under any name), "Cannot read file "%s". %s" and
+// "Cannot write file "%s". %s", each with the full path and the system's description of the cause.
+void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks = {});
+
+// Hooks that level the MP3 side: the source before it is converted when its name ends in ".mp3",
+// the destination after it is written when its name ends in ".mp3" (any capitals); each only
+// when enabled() says so at that moment.
+ConvertHooks LevelMp3SideHooks(std::function<bool()> enabled, std::function<void(const QString& file)> level);

@@ -1,0 +1,25 @@
+#include "FileErrors.h"
+
+#include "AppError.h"
+
+#include <cstring>
+
+namespace {
+QString Format(FileError kind) {
+    switch (kind) {
+    case FileError::Open:
+        return QStringLiteral("Cannot open file \"%1\". %2");
+    case FileError::Create:
+        return QStringLiteral("Cannot create file \"%1\". %2");
+    case FileError::Read:
+        return QStringLiteral("Cannot read file \"%1\". %2");
+    case FileError::Write:
+        return QStringLiteral("Cannot write file \"%1\". %2");
+    }
+    return {};
+}
+} // namespace
+
+void ThrowFileError(FileError kind, const QString& path, int error) {
+    throw AppError(Format(kind).arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}

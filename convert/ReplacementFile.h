@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <sys/types.h>
+
+// An open file descriptor, closed when it goes out of scope.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) noexcept : m_fd(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+
+    int Get() const noexcept { return m_fd; }
+    explicit operator bool() const noexcept { return m_fd >= 0; }
+    int Release() noexcept;
+    // Closes the descriptor; returns close()'s result (0 when there was none).
+    int Reset() noexcept;
+
+private:
+    int m_fd;
+};
+
+// A new file written in the destination's folder and renamed over the destination only by
+// Commit, so a destination is never half-written: until then an existing destination keeps its
+// content, and a file that is not committed is removed. A destination that is a symbolic link is
+// replaced where the link points. Errors name the destination: the create error when it cannot
+// be made (or is the file given as source), the write error when writing fails.
+class ReplacementFile {
+public:
+    // source: device and inode of the file being read, which the destination must not be.
+    ReplacementFile(const QString& destination, dev_t sourceDevice, ino_t sourceInode);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    void Write(const unsigned char* data, std::size_t size);
+    // Closes the file and puts it in the destination's place.
+    void Commit();
+
+private:
+    // A path removed when it goes out of scope, unless kept.
+    class RemovedPath {
+    public:
+        RemovedPath() = default;
+        ~RemovedPath();
+        RemovedPath(const RemovedPath&) = delete;
+        RemovedPath& operator=(const RemovedPath&) = delete;
+        QByteArray path;
+    };
+
+    QString m_destination; // as named in errors
+    QByteArray m_target;   // the path that is replaced
+    RemovedPath m_temporary;
+    UniqueFd m_fd;
+};

@@ -1,0 +1,99 @@
+#include "BatchConversion.h"
+#include "AppError.h"
+#include "ConvertFixture.h"
+#include "FileConverter.h"
+#include "RecordingProgressWindow.h"
+
+namespace {
+class BatchConversionTest : public ConvertFixture {
+protected:
+    // Converts through the real converter, recording each source's name.
+    ConvertBatchFile Recorder(QStringList& converted) {
+        return [&converted](const QString& source, const QString& destination) {
+            ConvertFileCore(source, destination, false);
+            converted.append(QFileInfo(source).fileName());
+        };
+    }
+    static QStringList Sorted(QStringList names) {
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(BatchConversionTest, CollectsTheSourceTypeDirectlyInTheFolderOrBelowIt) {
+    for (const char* name : {"a.smp", "B.SMP", "c.mp3", "d.smpx"})
+        WriteAll(File(name), "x");
+    ASSERT_TRUE(QDir().mkpath(File("sub")));
+    WriteAll(File("sub/e.smp"), "x");
+    EXPECT_EQ(Sorted(CollectBatchFiles(m_dir.path(), S(".smp"), false)), QStringList({File("B.SMP"), File("a.smp")}));
+    EXPECT_EQ(Sorted(CollectBatchFiles(m_dir.path() + u'/', S(".smp"), true)),
+              QStringList({File("B.SMP"), File("a.smp"), File("sub/e.smp")}));
+}
+
+TEST_F(BatchConversionTest, ConvertsEachFileIntoItsTargetNameUnderAnOuterLevel) {
+    const QByteArray original = RandomBytes(3000);
+    WriteAll(File("a.smp"), original);
+    WriteAll(File("B.SMP"), original);
+    WriteAll(File("B.mp3"), "old");
+    RecordingProgress progress;
+    QStringList converted;
+    EXPECT_EQ(ConvertBatch({File("a.smp"), File("B.SMP")}, Recorder(converted)), BatchOutcome::Completed);
+    EXPECT_EQ(converted, QStringList({S("a.smp"), S("B.SMP")}));
+    EXPECT_EQ(ReadAll(File("a.mp3")), Transformed(original, false));
+    EXPECT_EQ(ReadAll(File("B.mp3")), Transformed(original, false));
+    ASSERT_EQ(progress->closed.size(), 3u) << "one inner level per file, then the outer one";
+    EXPECT_EQ(progress->closed[2].steps, 2);
+    EXPECT_EQ(progress->closed[2].position, 2);
+    EXPECT_EQ(progress->closed[2].text, S("Convirtiendo archivos ..."));
+    EXPECT_TRUE(progress->closed[2].showCancel);
+    EXPECT_EQ(progress->captions.first(), S("Por favor espere ..."));
+    EXPECT_EQ(progress->windowsMade, 1);
+    EXPECT_EQ(progress->windowsDestroyed, 1);
+}
+
+TEST_F(BatchConversionTest, CancelFinishesTheCurrentFileAndSkipsTheRest) {
+    const QStringList names{S("1.smp"), S("2.smp"), S("3.smp")};
+    QStringList files;
+    for (const QString& name : names) {
+        WriteAll(File(name), RandomBytes(2048));
+        files.append(File(name));
+    }
+    for (int cancelDuring : {2, 3}) {
+        SCOPED_TRACE(cancelDuring);
+        RecordingProgress progress;
+        QStringList converted;
+        const auto convert = [&](const QString& source, const QString& destination) {
+            if (converted.size() + 1 == cancelDuring)
+                progress->cancelled = true;
+            Recorder(converted)(source, destination);
+        };
+        EXPECT_EQ(ConvertBatch(files, convert), BatchOutcome::Cancelled);
+        EXPECT_EQ(converted, names.mid(0, cancelDuring));
+        EXPECT_EQ(progress->windowsDestroyed, 1);
+    }
+}
+
+TEST_F(BatchConversionTest, AnErrorStopsTheBatchAndKeepsTheFilesBeforeIt) {
+    WriteAll(File("1.smp"), "one");
+    WriteAll(File("3.smp"), "three");
+    RecordingProgress progress;
+    QStringList converted;
+    EXPECT_THROW(ConvertBatch({File("1.smp"), File("2.smp"), File("3.smp")}, Recorder(converted)), AppError);
+    EXPECT_EQ(converted, QStringList{S("1.smp")});
+    EXPECT_TRUE(QFile::exists(File("1.mp3")));
+    EXPECT_FALSE(QFile::exists(File("3.mp3")));
+    EXPECT_TRUE(progress->open.empty());
+    EXPECT_EQ(progress->windowsDestroyed, 1);
+}
+
+TEST_F(BatchConversionTest, ACancelAskedForBeforeTheBatchConvertsNothing) {
+    WriteAll(File("1.smp"), "one");
+    RecordingProgress progress;
+    ProgressLevel enclosing(1, S("outer"), 3, S("c"), true);
+    progress->cancelled = true;
+    QStringList converted;
+    EXPECT_EQ(ConvertBatch({File("1.smp")}, Recorder(converted)), BatchOutcome::Cancelled);
+    EXPECT_TRUE(converted.isEmpty());
+    EXPECT_EQ(progress->open.size(), 1u);
+}
+} // namespace

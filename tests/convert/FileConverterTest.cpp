@@ -1,0 +1,193 @@
+#include "FileConverter.h"
+#include "AppError.h"
+#include "ConvertFixture.h"
+#include "RecordingProgressWindow.h"
+
+#include <QFile>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+using FileConverterTest = ConvertFixture;
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.text();
+    }
+    return {};
+}
+
+QString Cause(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TEST_F(FileConverterTest, BytesAndStepsFollowTheBlocks) {
+    const struct {
+        qsizetype size;
+        int steps;
+    } cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {3 * 1024 * 1024 + 5, 3 * 1024 + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        RecordingProgress progress;
+        const QByteArray original = RandomBytes(c.size);
+        WriteAll(File("in.mp3"), original);
+        ConvertFileCore(File("in.mp3"), File("out.smp"), true);
+        EXPECT_EQ(ReadAll(File("out.smp")), Transformed(original, true));
+        ASSERT_EQ(progress->closed.size(), 1u);
+        EXPECT_EQ(progress->closed[0].steps, c.steps);
+        EXPECT_EQ(progress->closed[0].position, c.steps);
+        EXPECT_EQ(progress->stepCalls, c.steps) << "one step per block";
+        EXPECT_EQ(progress->closed[0].text, S("Convirtiendo archivo ..."));
+        EXPECT_FALSE(progress->closed[0].showCancel);
+        EXPECT_EQ(progress->captions, QStringList{S("Por favor espere ...")});
+        EXPECT_EQ(progress->windowsDestroyed, 1);
+        EXPECT_EQ(Names(), QStringList({S("in.mp3"), S("out.smp")})) << "nothing else is left";
+    }
+}
+
+TEST_F(FileConverterTest, RoundTripGivesTheFileBackAndEveryFileStartsAtKeyPositionZero) {
+    const QByteArray original = RandomBytes(70001);
+    WriteAll(File("song.mp3"), original);
+    WriteAll(File("other.mp3"), RandomBytes(333));
+    ConvertFileCore(File("song.mp3"), File("first.smp"), true);
+    ConvertFileCore(File("other.mp3"), File("other.smp"), true);
+    ConvertFileCore(File("song.mp3"), File("second.smp"), true);
+    EXPECT_EQ(ReadAll(File("first.smp")), ReadAll(File("second.smp")));
+    EXPECT_NE(ReadAll(File("first.smp")), original);
+    ConvertFileCore(File("first.smp"), File("back.mp3"), false);
+    EXPECT_EQ(ReadAll(File("back.mp3")), original);
+}
+
+TEST_F(FileConverterTest, AnExistingDestinationIsReplacedAndKeepsItsPermissions) {
+    const QByteArray original = RandomBytes(2000);
+    WriteAll(File("a.mp3"), original);
+    WriteAll(File("a.smp"), RandomBytes(50000));
+    const QByteArray name = QFile::encodeName(File("a.smp"));
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+    EXPECT_EQ(ReadAll(File("a.smp")), Transformed(original, true));
+    struct stat info {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileConverterTest, TheSourceItselfUnderAnyNameIsRefusedBeforeAnythingIsWritten) {
+    const QByteArray original = RandomBytes(5000);
+    WriteAll(File("a.mp3"), original);
+    ASSERT_TRUE(QFile::link(File("a.mp3"), File("symlink.smp")));
+    ASSERT_EQ(::link(QFile::encodeName(File("a.mp3")).constData(), QFile::encodeName(File("hard.smp")).constData()), 0);
+    for (const char* name : {"a.mp3", "symlink.smp", "hard.smp"}) {
+        RecordingProgress progress;
+        EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File(name), true); }),
+                  S("Cannot create file \"%1\". %2").arg(File(name), Cause(EBUSY)));
+        EXPECT_EQ(ReadAll(File("a.mp3")), original) << name;
+        EXPECT_EQ(progress->windowsMade, 0);
+    }
+    EXPECT_EQ(Names(), QStringList({S("a.mp3"), S("hard.smp"), S("symlink.smp")}));
+}
+
+TEST_F(FileConverterTest, OpenAndCreateErrorsNameTheFullPath) {
+    WriteAll(File("a.mp3"), "abc");
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(S("missing.mp3"), S("out.smp"), true); }),
+              S("Cannot open file \"%1\". %2").arg(File("missing.mp3"), Cause(ENOENT)));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(S("a.mp3"), S("nofolder/out.smp"), true); }),
+              S("Cannot create file \"%1\". %2").arg(File("nofolder/out.smp"), Cause(ENOENT)));
+    ASSERT_TRUE(QDir().mkdir(File("folder.smp")));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("folder.smp"), true); }),
+              S("Cannot create file \"%1\". %2").arg(File("folder.smp"), Cause(EISDIR)));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("folder.smp"), File("x.mp3"), false); }),
+              S("Cannot open file \"%1\". %2").arg(File("folder.smp"), Cause(EISDIR)));
+    EXPECT_EQ(Names(), QStringList({S("a.mp3"), S("folder.smp")}));
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
+
+TEST_F(FileConverterTest, ADestinationOrFolderWeMayNotWriteIsACreateError) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    WriteAll(File("a.mp3"), "abc");
+    WriteAll(File("locked.smp"), "old");
+    ASSERT_TRUE(QFile::setPermissions(File("locked.smp"), QFile::ReadOwner));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("locked.smp"), true); }),
+              S("Cannot create file \"%1\". %2").arg(File("locked.smp"), Cause(EACCES)));
+    EXPECT_EQ(ReadAll(File("locked.smp")), QByteArray("old"));
+    ASSERT_TRUE(QDir().mkdir(File("closed")));
+    ASSERT_TRUE(QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("closed/a.smp"), true); }),
+              S("Cannot create file \"%1\". %2").arg(File("closed/a.smp"), Cause(EACCES)));
+    QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Runs action in a child process whose files may not grow beyond limit bytes; returns what the
+// child reports through a pipe.
+QByteArray RunWithFileSizeLimit(rlim_t limit, const std::function<QByteArray()>& action) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        const QByteArray report = action();
+        [[maybe_unused]] const auto written = ::write(fds[1], report.constData(), size_t(report.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, got);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return report;
+}
+
+TEST_F(FileConverterTest, AFullDiskLeavesNoPartialFileAndTheOldDestination) {
+    WriteAll(File("big.mp3"), RandomBytes(300 * 1024));
+    WriteAll(File("big.smp"), "old content");
+    const QByteArray report = RunWithFileSizeLimit(64 * 1024, [&] {
+        RecordingProgress progress;
+        const QString error = ErrorOf([&] { ConvertFileCore(File("big.mp3"), File("big.smp"), true); });
+        const bool closed = progress->open.empty() && progress->windowsDestroyed == progress->windowsMade;
+        return (error + (closed ? S("|closed") : S("|left open"))).toUtf8();
+    });
+    EXPECT_EQ(QString::fromUtf8(report), S("Cannot write file \"%1\". %2|closed").arg(File("big.smp"), Cause(EFBIG)));
+    EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old content"));
+    EXPECT_EQ(Names(), QStringList({S("big.mp3"), S("big.smp")}));
+}
+
+TEST_F(FileConverterTest, LevellingHooksTakeTheMp3SideWhenEnabled) {
+    WriteAll(File("a.Mp3"), "abc");
+    const struct {
+        const char* source;
+        const char* destination;
+        bool enabled;
+        QStringList levelled;
+    } cases[] = {
+        {"a.Mp3", "a.smp", true, {S("a.Mp3")}},
+        {"a.smp", "b.MP3", true, {S("b.MP3")}},
+        {"b.MP3", "c.wav", true, {S("b.MP3")}},
+        {"a.Mp3", "d.smp", false, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList levelled;
+        const ConvertHooks hooks = LevelMp3SideHooks(
+            [&] { return c.enabled; }, [&](const QString& file) { levelled.append(QFileInfo(file).fileName()); });
+        ConvertFileCore(File(c.source), File(c.destination), true, hooks);
+        EXPECT_EQ(levelled, c.levelled) << c.source << " -> " << c.destination;
+    }
+    QStringList levelled;
+    const ConvertHooks hooks =
+        LevelMp3SideHooks([] { return true; }, [&](const QString& file) { levelled.append(file); });
+    EXPECT_THROW(ConvertFileCore(File("a.Mp3"), File("a.Mp3"), true, hooks), AppError);
+    EXPECT_EQ(levelled, QStringList{File("a.Mp3")}) << "a failed copy levels nothing after it";
+}
+} // namespace
