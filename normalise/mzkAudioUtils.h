@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Levelling the loudness of audio files in place through the gain programs that lie in the
+// program's folder: "mp3gain" for ".mp3", "wavegain" for ".wav", "aacgain" for ".aac", ".mp4"
+// and ".m4a" (extensions in any case).
+
+struct NormalizeOutcome {
+    bool levelled = false;
+    QString reason; // why the file was not levelled; empty when it was
+};
+
+// Levels fileName in place and says why it could not. With interactive true the user is told
+// when the file is read-only or the gain program is missing. Never throws.
+NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive);
+
+// Levels fileName in place; true when the gain program ran to its end and succeeded. Never throws.
+bool NormalizeFile(const QString& fileName, bool interactive);
+
+// Runs program with arguments (no shell), showing the percentage it prints on standard output or
+// standard error in the message window, and returns once the program has ended. Throws AppError
+// "Could not execute command line!" when it cannot be started, and an error when its percentage
+// cannot be read or it ends with a failure.
+void RunCaptured(const QString& program, const QStringList& arguments);
