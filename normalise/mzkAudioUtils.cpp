@@ -57,7 +57,7 @@ NormalizeOutcome Refused(bool interactive, Dialogs::Icon icon, const QString& te
 }
 
 // Waits for the program to end on every way out, so the caller never touches a file that the
-// program may still be writing.
+// program may still be writing (also when following its output failed unexpectedly).
 class WaitForEnd {
 public:
     explicit WaitForEnd(QProcess& process) : m_process(process) {}
@@ -69,23 +69,35 @@ private:
     QProcess& m_process;
 };
 
-// Reads the program's output in chunks until it has ended, moving the bar forward only.
+// Reads the program's output in chunks until it has ended, moving the bar forward only. Output
+// whose percentage cannot be read ends the reading of percentages, not the wait: the error is
+// raised once the program has ended.
 void FollowProgress(QProcess& process, NormalizeProgress& window) {
     int shown = 0;
+    std::optional<AppError> unreadable;
     for (;;) {
         if (process.bytesAvailable() > 0) {
-            const std::optional<int> percent = ProgressInChunk(process.read(kChunkSize));
-            if (percent && *percent > shown) {
-                shown = std::min(*percent, 100);
-                window.SetPercent(shown);
+            const QByteArray chunk = process.read(kChunkSize);
+            if (!unreadable) {
+                try {
+                    const std::optional<int> percent = ProgressInChunk(chunk);
+                    if (percent && *percent > shown) {
+                        shown = std::min(*percent, 100);
+                        window.SetPercent(shown);
+                    }
+                } catch (const AppError& error) {
+                    unreadable = error;
+                }
             }
         } else if (process.state() == QProcess::NotRunning) {
-            return;
+            break;
         } else {
             process.waitForReadyRead(kPollMilliseconds);
         }
         QCoreApplication::processEvents();
     }
+    if (unreadable)
+        throw *unreadable;
 }
 
 void CheckExit(const QProcess& process) {

@@ -156,3 +156,24 @@ TEST(ProgressParsing, AFailingProgramIsTheReason) {
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"mp3gain ended abnormally");
 }
 } // namespace
+
+namespace {
+class FailingWindow final : public NormalizeProgress {
+public:
+    void SetPercent(int) override { throw std::runtime_error("window gone"); }
+};
+} // namespace
+
+TEST(ProgressParsing, AFailingWindowStillWaitsForTheProgramToEnd) {
+    TempProgramFolder folder;
+    QTemporaryDir data;
+    const NormalizeProgressFactory previous =
+        SetNormalizeProgressFactory([](const QString&) { return std::make_unique<FailingWindow>(); });
+    const QString ended = folder.File(u"ended"_s);
+    WriteScript(folder.File(u"mp3gain"_s), "echo 'This file: 47%'\nsleep 0.3\n: > '" + ended.toUtf8() + "'\n");
+    const QString song = data.path() + u"/song.mp3"_s;
+    WriteAll(song, "audio");
+    EXPECT_EQ(TryNormalizeFile(song, false).reason, u"window gone");
+    EXPECT_TRUE(QFile::exists(ended));
+    SetNormalizeProgressFactory(previous);
+}
