@@ -18,7 +18,7 @@ constexpr int kLevelsCheckLine = 73;
 // The shortest time between two rounds of event processing for steps that repaint nothing.
 constexpr qint64 kEventIntervalMs = 5;
 
-// The cancel button keeps its centre at the same share of the width when the window widens.
+// The form's width as designed, and the centre of its cancel button.
 constexpr int kFormWidth = 271;
 constexpr int kButtonCentre = 97 + 75 / 2;
 
@@ -71,20 +71,21 @@ int TMzkfrmProgress::AddLevel(int steps, const QString& text, int levels, bool s
         return result;
 
     const QRect screen = ScreenRect();
-    Bar bar{std::make_unique<QLabel>(text, this), std::make_unique<TGauge>(this), 0};
-    const int barWidth = frameGeometry().width() - 32;
-    bar.gauge->setGeometry(16, bars * 40 + 23, barWidth, 16);
-    bar.gauge->SetMaxValue(steps);
-    bar.label->move(16, bars * 40 + 8);
-    bar.label->adjustSize();
-    if (width() < bar.label->width() + 32) {
-        setFixedSize(std::min(bar.label->width() + 32, screen.width()), height());
+    auto gauge = std::make_unique<TGauge>(this);
+    gauge->setGeometry(16, bars * 40 + 23, width() - 32, 16);
+    gauge->SetMaxValue(steps);
+    gauge->show();
+    auto label = std::make_unique<QLabel>(text, this);
+    label->move(16, bars * 40 + 8);
+    label->adjustSize();
+    label->show();
+    const int labelWidth = label->width();
+    m_bars.push_back({std::move(label), std::move(gauge)});
+    if (width() < labelWidth + 32) {
+        setFixedSize(std::min(labelWidth + 32, screen.width()), height());
         move(screen.x() + (screen.width() - width()) / 2, y());
+        FitToWidth();
     }
-    bar.rightMargin = width() - 16 - bar.gauge->width();
-    bar.gauge->show();
-    bar.label->show();
-    m_bars.push_back(std::move(bar));
 
     if (showCancel)
         m_btnCancelar->show();
@@ -152,9 +153,11 @@ void TMzkfrmProgress::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void TMzkfrmProgress::resizeEvent(QResizeEvent*) {
+// The bars stretch with the window, keeping 16 pixels on both sides; the cancel button keeps its
+// centre at the same share of the width.
+void TMzkfrmProgress::FitToWidth() {
     for (Bar& bar : m_bars)
-        bar.gauge->resize(width() - 16 - bar.rightMargin, bar.gauge->height());
+        bar.gauge->resize(width() - 32, bar.gauge->height());
     m_btnCancelar->move(qRound(double(kButtonCentre) * width() / kFormWidth) - 75 / 2, m_btnCancelar->y());
 }
 

@@ -55,16 +55,15 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Bar {
         std::unique_ptr<QLabel> label;
         std::unique_ptr<TGauge> gauge;
-        int rightMargin; // kept when the window widens, so the bar stretches
     };
 
     bool HasBar(int index) const { return index >= 0 && index < int(m_bars.size()); }
+    void FitToWidth();
     void ProcessPendingEvents();
 
     QPushButton* m_btnCancelar;
