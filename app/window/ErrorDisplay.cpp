@@ -1,0 +1,26 @@
+#include "ErrorDisplay.h"
+
+#include "AppError.h"
+#include "Dialogs.h"
+
+QString WithFullStop(const QString& message) {
+    return message.endsWith(u'.') ? message : message + u'.';
+}
+
+void ShowError(const QString& message) {
+    TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), WithFullStop(message));
+}
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->text();
+    return QString::fromUtf8(error.what());
+}
+
+void ShowingErrors(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error));
+    }
+}

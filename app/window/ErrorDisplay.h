@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+// The message of an error as the error box shows it: a full stop is added when it has none.
+QString WithFullStop(const QString& message);
+
+// The error box: critical icon, the application's title, the message with its full stop.
+void ShowError(const QString& message);
+
+// The system's text of an exception (AppError) or else its what().
+QString ErrorText(const std::exception& error);
+
+// Runs an action; an exception from it is shown in the error box instead of passed on.
+void ShowingErrors(const std::function<void()>& action);

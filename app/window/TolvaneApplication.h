@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The window program's application object. An exception that escapes an event handler is shown
+// in the error box (the application's title, the message with a full stop) and the program goes on.
+class TolvaneApplication final : public QApplication {
+public:
+    TolvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};

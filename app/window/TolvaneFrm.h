@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QTimer;
+struct TLanguage;
+
+namespace Ui {
+class TfrmTolvane;
+}
+
+// The main window. Creating it runs FormCreate: key file, "spa.lan", the normalisation option,
+// the settings file, audio output and the language. The handlers of each subsystem live in a file
+// of their own beside this one (language, conversion, key, player).
+class TfrmTolvane : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmTolvane(QWidget* parent = nullptr);
+    ~TfrmTolvane() override;
+
+    // Fills the table from a language file and sets the window's captions from it.
+    void LoadLanguage(const QString& fileName, TLanguage& language);
+    // Lets the user pick a language file; records its bare name and loads it into CurrentLanguage.
+    void ChooseLanguage();
+
+private Q_SLOTS:
+    void edFileNameChange();
+    void btnConvertSingleClick();
+    void rbToMp3Click();
+    void rbToSmpClick();
+    void btnBatchConvertClick();
+    void btnPlayClick();
+    void btnStopClick();
+    void TimerTimer();
+    void mnuChangeKeyClick();
+    void mnuChangelanguageClick();
+
+private:
+    void FormCreate();
+    void SetUpControls();
+    void ConnectHandlers();
+    void BrowseFileName();
+    void BrowseDirname();
+
+    std::unique_ptr<Ui::TfrmTolvane> ui;
+    QTimer* Timer;
+    Dialogs::FileRequest OpenDialog;
+};

@@ -1,0 +1,48 @@
+// The main window's language: its captions from a language file, and the language chooser.
+#include "IniFile.h"
+#include "Language.h"
+#include "ProgramFolder.h"
+#include "TolvaneFrm.h"
+#include "ui_TolvaneFrm.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
+    ReadLanguageFile(fileName, language);
+    setWindowTitle(language[Text::frmTolvane_CAPTION]);
+    ui->gbSingleFile->setTitle(language[Text::gbSingleFile_CAPTION]);
+    ui->btnConvertSingle->setText(language[Text::btnConvertSingle_CAPTION]);
+    ui->lblSOrigen->setText(language[Text::lblSOrigen_CAPTION]);
+    ui->gbConvertBatch->setTitle(language[Text::gbConvertBatch_CAPTION]);
+    ui->lblBOrigen->setText(language[Text::lblBOrigen_CAPTION]);
+    ui->rbBatchToMp3->setText(language[Text::DECRYPT]);
+    ui->rbBatchToSmp->setText(language[Text::ENCRYPT]);
+    ui->rbSingleToMp3->setText(language[Text::DECRYPT]);
+    ui->rbSingleToSmp->setText(language[Text::ENCRYPT]);
+    ui->btnBatchConvert->setText(language[Text::btnBatchConvert_CAPTION]);
+    ui->chkNormalizar->setText(language[Text::chkNormalizar_CAPTION]);
+    ui->mnuConfig->setTitle(language[Text::mnuConfig_CAPTION]);
+    ui->mnuChangeKey->setText(language[Text::mnuChangeKey_CAPTION]);
+    ui->mnuChangelanguage->setText(language[Text::mnuChangelanguage_CAPTION]);
+    ui->lblSOrigen->adjustSize();
+    ui->lblBOrigen->adjustSize();
+}
+
+void TfrmTolvane::ChooseLanguage() {
+    OpenDialog.initialFolder = ProgramFolder();
+    const std::optional<QString> chosen = TheDialogs().OpenFile(OpenDialog);
+    if (!chosen)
+        return;
+    OpenDialog.initialFileName = *chosen; // offered again at the next use
+    if (!QFileInfo(*chosen).isFile())
+        return;
+    IniFile(SettingsFilePath()).WriteString("LANGUAGE", "FILE", QFile::encodeName(QFileInfo(*chosen).fileName()));
+    TLanguage language;
+    LoadLanguage(*chosen, language);
+    CurrentLanguage() = language;
+}
+
+void TfrmTolvane::mnuChangelanguageClick() {
+    ChooseLanguage();
+}

@@ -1,0 +1,145 @@
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
+    dialogs.AnswerFile(std::nullopt);
+    const auto window = Start();
+
+    EXPECT_EQ(ReadAll(File("HexKey.key")),
+              QByteArray("[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,0x7E,0x14,0xA9\r\n"));
+    EXPECT_TRUE(QFile::exists(File("spa.lan")));
+    EXPECT_EQ(Settings(), QByteArray("[AUDIO]\r\nDEVICE=-1\r\n"));
+
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    const ScriptedDialogs::Shown& chooser = dialogs.History()[0];
+    EXPECT_EQ(chooser.kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    EXPECT_EQ(chooser.request.title, QString());
+    EXPECT_EQ(chooser.request.initialFolder, folder.Path());
+    EXPECT_EQ(chooser.request.initialFileName, QStringLiteral("spa.lan"));
+    EXPECT_EQ(chooser.request.filter, QStringLiteral("*.lan|*.lan"));
+    EXPECT_EQ(chooser.request.defaultExtension, QStringLiteral("lan"));
+    EXPECT_TRUE(chooser.request.fileMustExist);
+
+    // Cancelled: the form's captions, no texts.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP <-> MP3"));
+    EXPECT_EQ(Caption(*window, "rbSingleToMp3"), QStringLiteral(".smp -> .mp3"));
+    EXPECT_EQ(CurrentLanguage(), TLanguage{});
+}
+
+TEST_F(WindowTest, ChoosingSpaLanRecordsItAndLaterStartsLoadItFromTheProgramFolder) {
+    dialogs.AnswerFile(File("spa.lan"));
+    Start();
+    EXPECT_EQ(Settings(), QByteArray("[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n"));
+    EXPECT_EQ(CurrentLanguage(), Defaults());
+
+    // Started from a folder that holds another "spa.lan": the program's own is loaded, unasked.
+    QTemporaryDir elsewhere;
+    WriteAll(elsewhere.filePath(QStringLiteral("spa.lan")), "[frmTolvane]\r\nCAPTION=Wrong folder\r\n");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    CurrentLanguage() = TLanguage{};
+    const auto window = Start();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
+    EXPECT_EQ(CurrentLanguage(), Defaults());
+}
+
+TEST_F(WindowTest, ALanguageChosenElsewhereIsRecordedByItsBareName) {
+    QTemporaryDir elsewhere;
+    const QString english = elsewhere.filePath(QStringLiteral("eng.lan"));
+    WriteAll(english, "[frmTolvane]\r\nCAPTION=SMP converter\r\n");
+    dialogs.AnswerFile(english);
+    const auto window = Start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP converter"));
+    EXPECT_TRUE(Settings().endsWith("[LANGUAGE]\r\nFILE=eng.lan\r\n"));
+
+    // Not in the program's folder: the next start asks again.
+    dialogs.AnswerFile(std::nullopt);
+    CurrentLanguage() = TLanguage{};
+    const auto next = Start();
+    EXPECT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("SMP <-> MP3"));
+}
+
+TEST_F(WindowTest, AMissingSpaLanIsWrittenAgainAndAnExistingOneIsKept) {
+    WriteAll(File("other.lan"), "[frmTolvane]\r\nCAPTION=Other\r\n");
+    WriteSettings("other.lan");
+    const auto window = Start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Other"));
+    TLanguage written;
+    ReadLanguageFile(File("spa.lan"), written);
+    EXPECT_EQ(written, Defaults());
+
+    WriteAll(File("spa.lan"), "[frmTolvane]\r\nCAPTION=Edited\r\n");
+    Start();
+    EXPECT_EQ(ReadAll(File("spa.lan")), QByteArray("[frmTolvane]\r\nCAPTION=Edited\r\n"));
+}
+
+TEST_F(WindowTest, AnExistingDeviceNumberIsLeftAsItIs) {
+    for (const QByteArray& settings : {QByteArray("[AUDIO]\r\nDEVICE=0\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n"),
+                                       QByteArray("[LANGUAGE]\r\nFILE=spa.lan\r\n[AUDIO]\r\ndevice=7\r\n")}) {
+        WriteAll(File("tolvane.ini"), settings);
+        Start();
+        EXPECT_EQ(Settings(), settings);
+    }
+    EXPECT_TRUE(dialogs.History().empty());
+}
+
+TEST_F(WindowTest, TheNormaliseOptionIsShownOnlyWithItsProgramBesideTheProgram) {
+    WriteSettings("spa.lan");
+    EXPECT_TRUE(Control<QCheckBox>(*Start(), "chkNormalizar")->isHidden());
+
+    WriteAll(File("mp3gain"), "#!/bin/sh\n");
+    const auto window = Start();
+    auto* option = Control<QCheckBox>(*window, "chkNormalizar");
+    EXPECT_FALSE(option->isHidden());
+    EXPECT_FALSE(option->isChecked());
+
+    // A folder of that name is not the program.
+    ASSERT_TRUE(QFile::remove(File("mp3gain")));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("mp3gain")));
+    EXPECT_TRUE(Control<QCheckBox>(*Start(), "chkNormalizar")->isHidden());
+}
+
+TEST_F(WindowTest, ALanguageFileWithOneMessageChangesOnlyThatText) {
+    WriteAll(File("one.lan"), "[MESSAGES]\r\nCONVERT=Convert\r\n");
+    WriteSettings("one.lan");
+    const auto window = Start();
+    TLanguage expected = Defaults();
+    expected[Text::CONVERT] = QStringLiteral("Convert");
+    EXPECT_EQ(CurrentLanguage(), expected);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
+}
+
+TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
+    WriteAll(File("HexKey.key"), "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,zz\r\n");
+    dialogs.AnswerFile(File("spa.lan"));
+    const auto window = Start();
+
+    ASSERT_FALSE(dialogs.History().empty());
+    const ScriptedDialogs::Shown& error = dialogs.History()[0];
+    EXPECT_EQ(error.kind, ScriptedDialogs::Shown::Kind::Message);
+    EXPECT_EQ(error.icon, Dialogs::Icon::Error);
+    EXPECT_EQ(error.title, ApplicationTitle());
+    EXPECT_EQ(error.text, QStringLiteral("'zz' is not a valid integer value."));
+
+    EXPECT_TRUE(QFile::exists(File("spa.lan")));
+    EXPECT_TRUE(Control<QCheckBox>(*window, "chkNormalizar")->isHidden());
+    EXPECT_TRUE(Settings().startsWith("[AUDIO]\r\nDEVICE=-1\r\n"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
+    EXPECT_EQ(CurrentLanguage(), Defaults());
+}
+
+TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpens) {
+    // A folder where the settings file should be: no user can write it.
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("tolvane.ini")));
+    dialogs.AnswerFile(std::nullopt);
+    Start();
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[0].text, QStringLiteral("Unable to write to ") + File("tolvane.ini") + u'.');
+    EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+}
