@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The English description of an error code of the audio layer; "Unknown" for other codes.
+QString AudioErrorText(int code);

@@ -1,0 +1,6 @@
+#pragma once
+
+// A failure inside the layer, carrying the code that BASS_ErrorGetCode reports.
+struct BassError {
+    int code;
+};

@@ -1,0 +1,190 @@
+#include "Mixer.h"
+
+#include "BassError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr std::size_t BlocksPerSecond = 100;
+constexpr std::uint64_t LevelBlocks = 2; // about the last 20 ms
+
+// Handles stay unique for the whole process, across initialisations.
+std::atomic<HSTREAM> lastHandle{0};
+
+std::int16_t ToSample(float value) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+}
+} // namespace
+
+Mixer::Mixer(int device, int rate)
+    : m_rate(rate), m_blockFrames(static_cast<std::size_t>(rate) / BlocksPerSecond),
+      m_output(OpenOutput(device, rate, m_blockFrames)), m_thread([this] { Run(); }) {}
+
+Mixer::~Mixer() {
+    m_stop = true;
+    m_thread.join();
+    m_output.reset();
+}
+
+HSTREAM Mixer::Add(std::unique_ptr<Stream> stream, bool decodeOnly) {
+    auto channel = std::make_shared<Channel>(std::move(stream), decodeOnly);
+    HSTREAM handle = ++lastHandle;
+    if (handle == 0)
+        handle = ++lastHandle;
+    const std::lock_guard lock(m_channelsMutex);
+    m_channels.emplace(handle, std::move(channel));
+    return handle;
+}
+
+std::unique_ptr<Stream> Mixer::Remove(HSTREAM handle) {
+    std::shared_ptr<Channel> channel;
+    {
+        const std::lock_guard lock(m_channelsMutex);
+        const auto found = m_channels.find(handle);
+        if (found == m_channels.end())
+            throw BassError{BASS_ERROR_HANDLE};
+        channel = std::move(found->second);
+        m_channels.erase(found);
+    }
+    channel->playing = false;
+    const std::lock_guard lock(channel->mutex);
+    return std::move(channel->stream);
+}
+
+std::shared_ptr<Channel> Mixer::Find(HSTREAM handle) const {
+    const std::lock_guard lock(m_channelsMutex);
+    const auto found = m_channels.find(handle);
+    if (found == m_channels.end())
+        throw BassError{BASS_ERROR_HANDLE};
+    return found->second;
+}
+
+void Mixer::Play(HSTREAM handle, bool restart) {
+    const auto channel = Find(handle);
+    if (channel->decodeOnly)
+        throw BassError{BASS_ERROR_DECODE};
+    const std::lock_guard lock(channel->mutex);
+    if (restart || channel->endFrame != Channel::NotEnded) {
+        if (!channel->stream->Seek(0))
+            throw BassError{BASS_ERROR_POSITION};
+        channel->endFrame = Channel::NotEnded;
+    }
+    channel->playing = true;
+}
+
+void Mixer::Stop(HSTREAM handle) {
+    Find(handle)->playing = false;
+}
+
+bool Mixer::IsHeard(const Channel& channel) const {
+    return channel.playing && m_heard.load() < channel.endFrame.load();
+}
+
+bool Mixer::IsActive(HSTREAM handle) const {
+    const auto channel = Find(handle);
+    if (channel->decodeOnly)
+        return channel->endFrame == Channel::NotEnded;
+    return IsHeard(*channel);
+}
+
+std::uint32_t Mixer::Level(HSTREAM handle) const {
+    const auto channel = Find(handle);
+    const std::uint64_t heard = m_heard.load();
+    if (channel->decodeOnly || !IsHeard(*channel))
+        throw BassError{BASS_ERROR_NOPLAY};
+    if (heard == 0)
+        return 0;
+    const std::uint64_t block = (heard - 1) / m_blockFrames;
+    return channel->levels.Peak(block - std::min(block, LevelBlocks - 1), block);
+}
+
+std::size_t Mixer::Decode(HSTREAM handle, std::int16_t* samples, std::size_t frames) {
+    const auto channel = Find(handle);
+    if (!channel->decodeOnly)
+        throw BassError{BASS_ERROR_DECODE};
+    const std::lock_guard lock(channel->mutex);
+    std::vector<float> block(m_blockFrames * 2);
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t wanted = std::min(frames - done, m_blockFrames);
+        const std::size_t got = channel->stream->Render(block.data(), wanted);
+        std::transform(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * 2), samples + done * 2,
+                       ToSample);
+        done += got;
+        if (got < wanted) {
+            channel->endFrame = channel->stream->Position();
+            break;
+        }
+    }
+    return done;
+}
+
+void Mixer::SetPosition(HSTREAM handle, std::uint64_t frame) {
+    const auto channel = Find(handle);
+    const std::lock_guard lock(channel->mutex);
+    if (!channel->stream->Seek(frame))
+        throw BassError{BASS_ERROR_POSITION};
+    channel->endFrame = Channel::NotEnded;
+}
+
+std::uint64_t Mixer::Position(HSTREAM handle) const {
+    const auto channel = Find(handle);
+    const std::lock_guard lock(channel->mutex);
+    return channel->stream->Position();
+}
+
+std::uint64_t Mixer::Length(HSTREAM handle) const {
+    const auto channel = Find(handle);
+    const std::lock_guard lock(channel->mutex);
+    const std::int64_t length = channel->stream->Length();
+    if (length < 0)
+        throw BassError{BASS_ERROR_NOTAVAIL};
+    return static_cast<std::uint64_t>(length);
+}
+
+void Mixer::Run() {
+    std::vector<float> mix(m_blockFrames * 2);
+    std::vector<float> part(m_blockFrames * 2);
+    for (;;) {
+        m_output->WaitForRoom();
+        if (m_stop)
+            return;
+        MixBlock(mix, part);
+        m_output->Write(mix.data(), m_blockFrames);
+        m_written += m_blockFrames;
+        m_heard = m_written - std::min(m_written, m_output->FramesQueued());
+    }
+}
+
+void Mixer::MixBlock(std::vector<float>& mix, std::vector<float>& part) {
+    std::fill(mix.begin(), mix.end(), 0.0f);
+    {
+        const std::lock_guard lock(m_channelsMutex);
+        for (const auto& [handle, channel] : m_channels)
+            if (channel->playing && !channel->decodeOnly)
+                m_mixing.push_back(channel);
+    }
+    const std::uint64_t block = m_written / m_blockFrames;
+    for (const auto& channel : m_mixing)
+        MixChannel(*channel, mix, part, block);
+    m_mixing.clear();
+}
+
+void Mixer::MixChannel(Channel& channel, std::vector<float>& mix, std::vector<float>& part, std::uint64_t block) {
+    const std::lock_guard lock(channel.mutex);
+    if (!channel.stream || !channel.playing || channel.endFrame != Channel::NotEnded)
+        return;
+    const std::size_t frames = channel.stream->Render(part.data(), m_blockFrames);
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        left = std::max(left, std::fabs(part[2 * i]));
+        right = std::max(right, std::fabs(part[2 * i + 1]));
+        mix[2 * i] += part[2 * i];
+        mix[2 * i + 1] += part[2 * i + 1];
+    }
+    channel.levels.Record(block, SampleLevel(right) << 16 | SampleLevel(left));
+    if (frames < m_blockFrames)
+        channel.endFrame = m_written + frames;
+}

@@ -1,0 +1,82 @@
+#include "PlayFile.h"
+
+#include "AppError.h"
+#include "Codec.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::uint32_t ReadBlock = 1024;
+
+PlayFileReader& Reader(void* user) {
+    return *static_cast<PlayFileReader*>(user);
+}
+} // namespace
+
+PlayFileReader::PlayFileReader(const QString& path)
+    : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    if (m_fd < 0)
+        throw AppError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+PlayFileReader::~PlayFileReader() {
+    Close();
+}
+
+void PlayFileReader::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::uint64_t PlayFileReader::Length() const {
+    struct stat status {};
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+std::uint32_t PlayFileReader::Read(void* buffer, std::uint32_t wanted) {
+    std::uint8_t block[ReadBlock];
+    ssize_t count = -1;
+    if (m_fd >= 0)
+        do
+            count = ::pread(m_fd, block, std::min(wanted, ReadBlock), static_cast<off_t>(m_position));
+        while (count < 0 && errno == EINTR);
+    if (count <= 0)
+        return 0;
+    const AlgorithmSnapshot settings = Algorithm();
+    const auto keyLength = static_cast<std::int64_t>(settings->Key.size());
+    std::int32_t keyPosition =
+        keyLength > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(m_position) % keyLength) : 0;
+    TransformBuffer(*settings, block, static_cast<std::size_t>(count), keyPosition, false);
+    std::memcpy(buffer, block, static_cast<std::size_t>(count));
+    m_position += static_cast<std::uint64_t>(count);
+    return static_cast<std::uint32_t>(count);
+}
+
+void PlayFileClose(void* user) {
+    Reader(user).Close();
+}
+
+std::uint64_t PlayFileLength(void* user) {
+    return Reader(user).Length();
+}
+
+std::uint32_t PlayFileRead(void* buffer, std::uint32_t length, void* user) {
+    return Reader(user).Read(buffer, length);
+}
+
+bool PlayFileSeek(std::uint64_t offset, void* user) {
+    Reader(user).Seek(offset);
+    return true;
+}
+
+HSTREAM CreatePlayFileStream(PlayFileReader& reader, std::uint32_t flags) {
+    return BASS_StreamCreateFileUser(STREAMFILE_BUFFER, flags, &PlayFileProcs, &reader);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Bass.h"
+
+#include <QString>
+#include <cstdint>
+
+// The open ".smp" file of one stream, read by the layer through the player's four file
+// operations, which unscramble it on the way. The reader is the stream's user data: it must
+// outlive the stream (until BASS_StreamFree or BASS_Free, which call PlayFileClose).
+class PlayFileReader {
+public:
+    // Opens the file for reading; throws AppError "Cannot open file "%s". %s" when it cannot.
+    explicit PlayFileReader(const QString& path);
+    ~PlayFileReader();
+    PlayFileReader(const PlayFileReader&) = delete;
+    PlayFileReader& operator=(const PlayFileReader&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // Releases the file; later calls do nothing.
+    void Close();
+    std::uint64_t Length() const;
+    // Reads and unscrambles up to 1024 bytes at the current position; 0 at the end or on an error.
+    std::uint32_t Read(void* buffer, std::uint32_t wanted);
+    void Seek(std::uint64_t offset) { m_position = offset; }
+
+private:
+    int m_fd;
+    std::uint64_t m_position = 0;
+};
+
+// The four operations, user data being a PlayFileReader. The key position of every read is the
+// file offset modulo the key length of the scramble settings in force at that read, so a seek
+// and a reload of the settings keep the bytes right.
+void PlayFileClose(void* user);
+std::uint64_t PlayFileLength(void* user);
+std::uint32_t PlayFileRead(void* buffer, std::uint32_t length, void* user);
+bool PlayFileSeek(std::uint64_t offset, void* user);
+
+inline constexpr BASS_FILEPROCS PlayFileProcs{PlayFileClose, PlayFileLength, PlayFileRead, PlayFileSeek};
+
+// A stream of the layer over the reader (file system 1, buffered); 0 on failure (BASS_ErrorGetCode).
+HSTREAM CreatePlayFileStream(PlayFileReader& reader, std::uint32_t flags);

@@ -1,0 +1,104 @@
+// The layer on the "no sound" device: real-time playing, levels, decoding and mixing.
+#include "AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+class NoSoundDevice : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode(); }
+    void TearDown() override { BASS_Free(); }
+
+    static HSTREAM Open(const QString& path, std::uint32_t flags = 0) {
+        const HSTREAM stream = BASS_StreamCreateFile(false, path.toUtf8().constData(), 0, 0, flags);
+        EXPECT_NE(stream, 0u) << "error " << BASS_ErrorGetCode();
+        return stream;
+    }
+};
+
+std::uint32_t Left(std::uint32_t level) {
+    return level & 0xFFFFu;
+}
+std::uint32_t Right(std::uint32_t level) {
+    return level >> 16;
+}
+} // namespace
+
+TEST_F(NoSoundDevice, PlaysInRealTimeUntilTheEndAndRestarts) {
+    const HSTREAM stream = Open(ToneFile(QStringLiteral("second.mp3"), Tone{}));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    const auto played = WaitUntilInactive(stream, 3s);
+    EXPECT_GT(played.count(), 0.9);
+    EXPECT_LT(played.count(), 1.15);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+
+    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(BASS_ChannelStop(stream));
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
+}
+
+TEST_F(NoSoundDevice, FileAt48kHzLastsAsLongAsIts44kHzTwinPlayedAlongside) {
+    const HSTREAM twin44 = Open(ToneFile(QStringLiteral("second.mp3"), Tone{}));
+    const HSTREAM twin48 = Open(ToneFile(QStringLiteral("second48.mp3"), Tone{.rate = 48000}));
+    ASSERT_TRUE(BASS_ChannelPlay(twin44, true));
+    ASSERT_TRUE(BASS_ChannelPlay(twin48, true));
+    const auto played44 = WaitUntilInactive(twin44, 3s);
+    const auto played48 = played44 + WaitUntilInactive(twin48, 3s);
+    EXPECT_NEAR(played48.count(), played44.count(), 0.03);
+    EXPECT_NEAR(played44.count(), 1.0, 0.15);
+}
+
+TEST_F(NoSoundDevice, LevelIsThePeakOfWhatIsHeardPerChannel) {
+    const HSTREAM loud = Open(ToneFile(QStringLiteral("loud.mp3"), Tone{.leftAmplitude = 1.0, .rightAmplitude = 0.5}));
+    const HSTREAM silent = Open(ToneFile(QStringLiteral("silent.mp3"), Tone{.leftAmplitude = 0, .rightAmplitude = 0}));
+    EXPECT_EQ(BASS_ChannelGetLevel(loud), 0xFFFFFFFFu) << "not playing yet";
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+
+    ASSERT_TRUE(BASS_ChannelPlay(loud, true));
+    ASSERT_TRUE(BASS_ChannelPlay(silent, true));
+    std::this_thread::sleep_for(300ms);
+    const std::uint32_t level = BASS_ChannelGetLevel(loud);
+    EXPECT_GT(Left(level), 30000u);
+    EXPECT_LE(Left(level), 32768u);
+    EXPECT_NEAR(Right(level), 16384.0, 1500.0);
+    EXPECT_LT(Left(BASS_ChannelGetLevel(silent)), 100u);
+    EXPECT_LT(Right(BASS_ChannelGetLevel(silent)), 100u);
+
+    BASS_ChannelStop(loud);
+    EXPECT_EQ(BASS_ChannelGetLevel(loud), 0xFFFFFFFFu);
+}
+
+struct RateCase {
+    int rate;
+    int channels;
+};
+
+class DecodedTone : public NoSoundDevice, public ::testing::WithParamInterface<RateCase> {};
+
+// Every rate comes out at the layer's 44100 Hz with the tone's length and pitch on both channels.
+TEST_P(DecodedTone, KeepsLengthAndPitch) {
+    const auto [rate, channels] = GetParam();
+    const Tone tone{.rate = rate, .channels = channels, .leftAmplitude = 0.8, .rightAmplitude = 0.8};
+    const HSTREAM stream =
+        Open(ToneFile(QStringLiteral("tone%1_%2.mp3").arg(rate).arg(channels), tone), BASS_STREAM_DECODE);
+    const std::vector<std::int16_t> samples = DecodeAll(stream);
+    EXPECT_NEAR(SoundingFrames(samples) / 44100.0, 1.0, 0.005);
+    EXPECT_NEAR(samples.size() / 2 / 44100.0, 1.0, 0.005);
+    EXPECT_NEAR(SignChangesPerSecond(samples, 0, 44100), 880.0, 8.0);
+    EXPECT_NEAR(SignChangesPerSecond(samples, 1, 44100), 880.0, 8.0);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED) << "a decoding channel at its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DecodedTone,
+                         ::testing::Values(RateCase{48000, 2}, RateCase{44100, 2}, RateCase{44100, 1},
+                                           RateCase{32000, 2}, RateCase{22050, 1}, RateCase{22050, 2}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + (info.param.channels == 1 ? "Mono" : "Stereo");
+                         });

@@ -1,0 +1,150 @@
+// Streams read through the player's four file operations, unscrambling on the way.
+#include "AppError.h"
+#include "AudioTestSupport.h"
+#include "Codec.h"
+#include "PlayFile.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+class UserStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        SetAlgorithm(TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9, 0x55}, 1, 1, 3});
+        m_plain = ToneFile(QStringLiteral("user.mp3"), Tone{.rightAmplitude = 0.3});
+        m_scrambled = m_folder.filePath(QStringLiteral("user.smp"));
+        WriteScrambledCopy(m_plain, m_scrambled);
+        ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+    }
+    void TearDown() override {
+        BASS_Free();
+        SetAlgorithm(TAlgorithm{});
+    }
+
+    QTemporaryDir m_folder;
+    QString m_plain;
+    QString m_scrambled;
+};
+
+// Counts the close calls of one stream's reader.
+struct CountedReader {
+    explicit CountedReader(const QString& path) : reader(path) {}
+    PlayFileReader reader;
+    int closes = 0;
+};
+
+const BASS_FILEPROCS CountingProcs{
+    [](void* user) {
+        auto* counted = static_cast<CountedReader*>(user);
+        ++counted->closes;
+        PlayFileClose(&counted->reader);
+    },
+    [](void* user) { return PlayFileLength(&static_cast<CountedReader*>(user)->reader); },
+    [](void* buffer, std::uint32_t length, void* user) {
+        return PlayFileRead(buffer, length, &static_cast<CountedReader*>(user)->reader);
+    },
+    [](std::uint64_t offset, void* user) { return PlayFileSeek(offset, &static_cast<CountedReader*>(user)->reader); },
+};
+
+HSTREAM CreateCounted(CountedReader& counted, std::uint32_t flags = 0) {
+    return BASS_StreamCreateFileUser(STREAMFILE_BUFFER, flags, &CountingProcs, &counted);
+}
+} // namespace
+
+TEST_F(UserStream, ScrambledFileDecodesToThePlainSamplesAlsoAfterSeeks) {
+    const HSTREAM plain = BASS_StreamCreateFile(false, m_plain.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
+    PlayFileReader reader(m_scrambled);
+    const HSTREAM scrambled = CreatePlayFileStream(reader, BASS_STREAM_DECODE);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(scrambled, 0u) << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_ChannelGetLength(scrambled, BASS_POS_BYTE), BASS_ChannelGetLength(plain, BASS_POS_BYTE));
+
+    const std::vector<std::int16_t> expected = DecodeAll(plain);
+    ASSERT_GT(expected.size(), 40000u * 2);
+    EXPECT_EQ(DecodeAll(scrambled), expected);
+
+    // Back to an offset in the middle of an MPEG frame, then forward past the part read.
+    for (const std::uint64_t frame : {12345u, 3000u, 40000u}) {
+        ASSERT_TRUE(BASS_ChannelSetPosition(plain, frame * 4, BASS_POS_BYTE));
+        ASSERT_TRUE(BASS_ChannelSetPosition(scrambled, frame * 4, BASS_POS_BYTE));
+        const std::vector<std::int16_t> after = DecodeFrames(plain, 2000);
+        ASSERT_EQ(after.size(), 4000u);
+        EXPECT_EQ(DecodeFrames(scrambled, 2000), after) << "after a seek to frame " << frame;
+        EXPECT_EQ(BASS_ChannelGetPosition(scrambled, BASS_POS_BYTE), (frame + 2000) * 4);
+    }
+}
+
+TEST_F(UserStream, ReadsDeliverAtMost1024UnscrambledBytesFromTheSeekOffset) {
+    const QByteArray plainBytes = ReadAll(m_plain);
+    PlayFileReader reader(m_scrambled);
+    EXPECT_EQ(PlayFileLength(&reader), static_cast<std::uint64_t>(plainBytes.size()));
+    QByteArray buffer(4096, '\0');
+    ASSERT_EQ(PlayFileRead(buffer.data(), 4096, &reader), 1024u);
+    EXPECT_EQ(buffer.left(1024), plainBytes.left(1024));
+    EXPECT_TRUE(PlayFileSeek(1000, &reader));
+    ASSERT_EQ(PlayFileRead(buffer.data(), 7, &reader), 7u);
+    EXPECT_EQ(buffer.left(7), plainBytes.mid(1000, 7));
+    EXPECT_TRUE(PlayFileSeek(static_cast<std::uint64_t>(plainBytes.size()), &reader));
+    EXPECT_EQ(PlayFileRead(buffer.data(), 4096, &reader), 0u);
+
+    PlayFileClose(&reader);
+    PlayFileClose(&reader);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(PlayFileRead(buffer.data(), 4096, &reader), 0u);
+}
+
+TEST_F(UserStream, FreeClosesEveryUserStreamOnceAndAFailedCreationNever) {
+    CountedReader playing(m_scrambled);
+    CountedReader idle(m_scrambled);
+    CountedReader freedEarly(m_scrambled);
+    CountedReader notMp3(RandomBytesFile());
+    const HSTREAM playingStream = CreateCounted(playing);
+    ASSERT_NE(playingStream, 0u);
+    ASSERT_NE(CreateCounted(idle, BASS_STREAM_DECODE), 0u);
+    const HSTREAM early = CreateCounted(freedEarly);
+    ASSERT_NE(early, 0u);
+    EXPECT_EQ(CreateCounted(notMp3), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    ASSERT_TRUE(BASS_ChannelPlay(playingStream, true));
+
+    EXPECT_TRUE(BASS_StreamFree(early));
+    EXPECT_EQ(freedEarly.closes, 1);
+    EXPECT_FALSE(BASS_ChannelPlay(early, true));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+    EXPECT_EQ(playing.closes + idle.closes, 0);
+
+    ASSERT_TRUE(BASS_Free());
+    EXPECT_EQ(playing.closes, 1);
+    EXPECT_EQ(idle.closes, 1);
+    EXPECT_EQ(freedEarly.closes, 1);
+    EXPECT_EQ(notMp3.closes, 0);
+    EXPECT_FALSE(playing.reader.IsOpen());
+    EXPECT_TRUE(notMp3.reader.IsOpen());
+}
+
+TEST_F(UserStream, ScrambledStreamPlaysWithItsLevels) {
+    PlayFileReader reader(m_scrambled);
+    const HSTREAM stream = CreatePlayFileStream(reader, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint32_t level = BASS_ChannelGetLevel(stream);
+    EXPECT_GT(level & 0xFFFFu, 30000u);
+    EXPECT_NEAR(level >> 16, 0.3 * 32768, 1500.0);
+    EXPECT_TRUE(BASS_StreamFree(stream)) << "before its reader goes";
+}
+
+TEST(PlayFileReaderTest, OpenErrorNamesTheFile) {
+    try {
+        PlayFileReader reader(QStringLiteral("/nonexistent/song.smp"));
+        FAIL() << "opened a missing file";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Cannot open file \"/nonexistent/song.smp\". No such file or directory"));
+    }
+}
