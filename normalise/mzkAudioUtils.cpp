@@ -129,14 +129,14 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     try {
         const QFileInfo file(fileName);
         if (!file.isFile())
-            return NotLevelled(QStringLiteral("File not found: ") + fileName);
+            return NotLevelled(QStringLiteral("File not found"));
         if (IsReadOnly(file))
             return Refused(interactive, Dialogs::Icon::Warning,
                            QStringLiteral("El archivo ") + fileName +
-                               QStringLiteral(" es de solo lectura.\nNo fué posible normalizarlo."));
+                               QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."));
         const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
         if (!program)
-            return NotLevelled(QStringLiteral("No gain program for this type of file: ") + fileName);
+            return NotLevelled(QStringLiteral("No gain program for this type of file"));
         const QString path = ProgramFolder() + program->name;
         if (!QFileInfo(path).isFile())
             return Refused(interactive, Dialogs::Icon::None,

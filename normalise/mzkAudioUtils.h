@@ -9,7 +9,8 @@
 
 struct NormalizeOutcome {
     bool levelled = false;
-    QString reason; // why the file was not levelled; empty when it was
+    QString reason; // why the file was not levelled (the file is named only by the system's own
+                    // texts that name it); empty when it was
 };
 
 // Levels fileName in place and says why it could not. With interactive true the user is told

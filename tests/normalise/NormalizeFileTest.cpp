@@ -88,7 +88,7 @@ TEST_F(NormalizeFileTest, OtherFilesAreNotTouched) {
         SCOPED_TRACE(file);
         const NormalizeOutcome outcome = TryNormalizeFile(MakeFile(QString::fromLatin1(file)), true);
         EXPECT_FALSE(outcome.levelled);
-        EXPECT_FALSE(outcome.reason.isEmpty());
+        EXPECT_EQ(outcome.reason, u"No gain program for this type of file");
     }
     EXPECT_EQ(Calls(), QStringList());
     EXPECT_EQ(progress.Seen().made, 0);
@@ -102,7 +102,7 @@ TEST_F(NormalizeFileTest, AMissingFileGivesFalseWithoutAMessage) {
     for (const QString& path : {DataFile(u"gone.mp3"_s), DataFile(u"folder.mp3"_s)}) {
         const NormalizeOutcome outcome = TryNormalizeFile(path, true);
         EXPECT_FALSE(outcome.levelled);
-        EXPECT_TRUE(outcome.reason.contains(path));
+        EXPECT_EQ(outcome.reason, u"File not found");
     }
     EXPECT_EQ(Calls(), QStringList());
     EXPECT_TRUE(dialogs.History().empty());
@@ -111,7 +111,7 @@ TEST_F(NormalizeFileTest, AMissingFileGivesFalseWithoutAMessage) {
 TEST_F(NormalizeFileTest, AReadOnlyFileIsNotPassedOnAndTheUserIsWarnedWhenInteractive) {
     StandIn(u"mp3gain"_s);
     const QString path = MakeFile(u"locked song.mp3"_s);
-    const QString warning = u"El archivo "_s + path + u" es de solo lectura.\nNo fué posible normalizarlo."_s;
+    const QString warning = u"El archivo "_s + path + u" es de solo lectura.\r\nNo fué posible normalizarlo."_s;
     SetWritable(path, false);
     for (const bool interactive : {true, false}) {
         SCOPED_TRACE(interactive);

@@ -14,20 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The mp3 gain change that mp3gain recommends after analysing the file afresh (stored tags ignored).
-int RecommendedGainChange(const QString& mp3gain, const QString& path) {
-    int exitCode = -1;
-    const QByteArray table = RunTool(mp3gain, {u"-o"_s, u"-s"_s, u"s"_s, path}, &exitCode, false);
-    EXPECT_EQ(exitCode, 0) << table.toStdString();
-    for (const QByteArray& line : table.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() > 1 && QString::fromUtf8(fields[0]) == path)
-            return fields[1].toInt();
-    }
-    ADD_FAILURE() << "no analysis in: " << table.toStdString();
-    return 0;
-}
-
 struct Decoded {
     qsizetype samples = 0;
     int peak = 0;

@@ -1,0 +1,24 @@
+#include "NormalizeOption.h"
+
+#include "CliOutput.h"
+#include "mzkAudioUtils.h"
+
+namespace {
+const QString Name = QStringLiteral("normalize");
+
+void Level(const QString& file) {
+    const NormalizeOutcome outcome = TryNormalizeFile(file, false);
+    if (!outcome.levelled)
+        PrintError(QStringLiteral("%1: not levelled: %2").arg(file, outcome.reason));
+}
+} // namespace
+
+OptionSpec NormalizeOptionSpec() {
+    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with mp3gain beside the program")};
+}
+
+ConvertHooks NormalizeHooks(const CliOptions& options) {
+    if (!options.Has(Name))
+        return {};
+    return LevelMp3SideHooks([] { return true; }, Level);
+}
