@@ -61,37 +61,37 @@ struct ByteRotator {
 
 // The work unit of the buffer transform: 64-byte blocks run through a fixed-length loop over eight
 // words that the compiler turns into vector code.
-constexpr std::size_t BlockWords = 8;
-constexpr std::size_t BlockBytes = BlockWords * sizeof(std::uint64_t);
+constexpr std::size_t BlockBytes = 64;
+constexpr std::array<std::uint8_t, BlockBytes> NoKey{};
 
-[[gnu::always_inline]] inline void RotateXorBlock(std::uint8_t* data, const std::uint8_t* stream,
-                                                  const ByteRotator& rotate) {
-    std::array<std::uint64_t, BlockWords> words;
-    std::array<std::uint64_t, BlockWords> keys{};
-    std::memcpy(words.data(), data, BlockBytes);
-    if (stream)
-        std::memcpy(keys.data(), stream, BlockBytes);
-    for (std::size_t i = 0; i < BlockWords; ++i)
-        words[i] = rotate(words[i]) ^ keys[i];
-    std::memcpy(data, words.data(), BlockBytes);
+[[gnu::always_inline]] inline void RotateXorBlock(std::uint8_t* __restrict data, const std::uint8_t* __restrict stream,
+                                                  ByteRotator rotate) {
+    for (std::size_t i = 0; i < BlockBytes; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::uint64_t key;
+        std::memcpy(&word, data + i, sizeof word);
+        std::memcpy(&key, stream + i, sizeof key);
+        word = rotate(word) ^ key;
+        std::memcpy(data + i, &word, sizeof word);
+    }
 }
 
 // data[i] := rotate(data[i]) XOR stream[i] for i < size (no XOR without a stream). A last partial
 // block goes through a zero-padded copy.
-WIDE_VECTORS void RotateXor(std::uint8_t* data, const std::uint8_t* stream, std::size_t size,
-                            const ByteRotator& rotate) {
+WIDE_VECTORS void RotateXor(std::uint8_t* data, const std::uint8_t* stream, std::size_t size, ByteRotator rotate) {
+    const std::size_t step = stream ? BlockBytes : 0;
+    const std::uint8_t* key = stream ? stream : NoKey.data();
     const std::size_t whole = size - size % BlockBytes;
-    for (std::size_t done = 0; done < whole; done += BlockBytes)
-        RotateXorBlock(data + done, stream ? stream + done : nullptr, rotate);
+    for (std::size_t done = 0; done < whole; done += BlockBytes, key += step)
+        RotateXorBlock(data + done, key, rotate);
     if (whole == size)
         return;
     const std::size_t rest = size - whole;
     std::array<std::uint8_t, BlockBytes> tail{};
-    std::array<std::uint8_t, BlockBytes> tailStream{};
+    std::array<std::uint8_t, BlockBytes> tailKey{};
     std::memcpy(tail.data(), data + whole, rest);
-    if (stream)
-        std::memcpy(tailStream.data(), stream + whole, rest);
-    RotateXorBlock(tail.data(), stream ? tailStream.data() : nullptr, rotate);
+    std::memcpy(tailKey.data(), key, step ? rest : 0);
+    RotateXorBlock(tail.data(), tailKey.data(), rotate);
     std::memcpy(data + whole, tail.data(), rest);
 }
 
