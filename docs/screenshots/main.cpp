@@ -16,7 +16,9 @@
 
 namespace {
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Lays the images side by side (or one under the other) on a plain background.
 QImage Row(const QList<QImage>& images, bool across, int gap, int scale = 1) {
