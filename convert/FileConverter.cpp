@@ -18,7 +18,7 @@
 
 namespace {
 constexpr qint64 BlockSize = 1024;             // one progress step
-constexpr qint64 ChunkSize = 1024 * BlockSize; // what one read and one write move
+constexpr qint64 ChunkSize = 256 * BlockSize; // what one read and one write move
 const QString ProgressCaption = QStringLiteral("Por favor espere ...");
 
 QString FullPath(const QString& fileName) {

@@ -1,0 +1,65 @@
+#include "CliOptions.h"
+
+#include <algorithm>
+
+namespace {
+const OptionSpec* Find(const std::vector<OptionSpec>& specs, const QString& name) {
+    const auto found =
+        std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& spec) { return spec.name == name; });
+    return found == specs.end() ? nullptr : &*found;
+}
+} // namespace
+
+const std::vector<OptionSpec>& CommonOptions() {
+    static const std::vector<OptionSpec> options{
+        {QStringLiteral("key"), QStringLiteral("FILE"),
+         QStringLiteral("use the settings of another .key file (it is only read)")},
+        {QStringLiteral("quiet"), {}, QStringLiteral("print nothing but errors")},
+        {QStringLiteral("help"), {}, QStringLiteral("show this help and exit")},
+        {QStringLiteral("version"), {}, QStringLiteral("show the version and exit")},
+    };
+    return options;
+}
+
+CliOptions::CliOptions(const QStringList& arguments, const std::vector<OptionSpec>& commandOptions) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+            m_operands.append(argument);
+            continue;
+        }
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!argument.startsWith(u"--"))
+            throw UsageError(QStringLiteral("unknown option '%1'").arg(argument));
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const OptionSpec* spec = Find(commandOptions, name);
+        if (!spec)
+            spec = Find(CommonOptions(), name);
+        if (!spec)
+            throw UsageError(QStringLiteral("unknown option '--%1'").arg(name));
+        if (spec->valueName.isEmpty()) {
+            if (equals >= 0)
+                throw UsageError(QStringLiteral("option '--%1' takes no value").arg(name));
+            m_values.insert(name, {});
+        } else if (equals >= 0) {
+            m_values.insert(name, argument.mid(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            m_values.insert(name, arguments[++i]);
+        } else {
+            throw UsageError(QStringLiteral("option '--%1' needs a value").arg(name));
+        }
+    }
+}
+
+const QStringList& CliOptions::Operands(qsizetype least, qsizetype most) const {
+    if (m_operands.size() < least)
+        throw UsageError(QStringLiteral("missing operand"));
+    if (m_operands.size() > most)
+        throw UsageError(QStringLiteral("extra operand '%1'").arg(m_operands[most]));
+    return m_operands;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+// A long option of the command line: "--name" for a flag, "--name VALUE" or "--name=VALUE" when
+// it takes a value (valueName names the value in the help).
+struct OptionSpec {
+    QString name;
+    QString valueName;
+    QString help;
+};
+
+// Wrong use of the command line; the program exits with status 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()), m_text(message) {}
+    const QString& text() const noexcept { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The options every command takes: --key FILE, --quiet, --help, --version.
+const std::vector<OptionSpec>& CommonOptions();
+
+// The arguments of one command, parsed against its own options and the common ones. Options and
+// operands may come in any order; "--" ends the options, so an operand may begin with a dash.
+class CliOptions {
+public:
+    CliOptions(const QStringList& arguments, const std::vector<OptionSpec>& commandOptions);
+
+    bool Has(const QString& name) const { return m_values.contains(name); }
+    // The value given last; empty when the option is absent.
+    QString Value(const QString& name) const { return m_values.value(name); }
+    const QStringList& Operands() const { return m_operands; }
+
+    // The operands, checked to number between least and most.
+    const QStringList& Operands(qsizetype least, qsizetype most) const;
+
+private:
+    QMap<QString, QString> m_values;
+    QStringList m_operands;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Lines for the user: messages on standard output, errors on standard error. Texts of the
+// language table end their lines with CR LF; they are printed with plain line ends.
+void PrintMessage(const QString& text);
+void PrintError(const QString& text);

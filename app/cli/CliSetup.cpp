@@ -1,0 +1,47 @@
+#include "CliSetup.h"
+
+#include "CliOptions.h"
+#include "Codec.h"
+#include "FileErrors.h"
+#include "IniFile.h"
+#include "KeyFile.h"
+#include "Language.h"
+#include "ProgramFolder.h"
+#include "TerminalProgress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+void LoadLanguage() {
+    TLanguage& language = CurrentLanguage();
+    const IniFile settings(SettingsFilePath());
+    if (settings.ValueExists("LANGUAGE", "FILE")) {
+        const QString file = ProgramFolder() + QFile::decodeName(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
+        if (QFileInfo(file).isFile()) {
+            ReadLanguageFile(file, language);
+            return;
+        }
+    }
+    GetDefaultLanguage(language);
+}
+
+void LoadSettings(const CliOptions& options) {
+    if (!options.Has(QStringLiteral("key"))) {
+        LoadAlgorithm();
+        return;
+    }
+    // A key file that is not there would silently give the default key.
+    const QString keyFile = QFileInfo(options.Value(QStringLiteral("key"))).absoluteFilePath();
+    if (!QFileInfo(keyFile).isFile())
+        ThrowFileError(FileError::Open, keyFile, QFileInfo::exists(keyFile) ? EISDIR : ENOENT);
+    SetAlgorithm(ReadAlgorithm(keyFile));
+}
+} // namespace
+
+void PrepareCommand(const CliOptions& options) {
+    LoadLanguage();
+    LoadSettings(options);
+    InstallTerminalProgress(options.Has(QStringLiteral("quiet")));
+}

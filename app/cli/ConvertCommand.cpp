@@ -1,0 +1,45 @@
+#include "AppError.h"
+#include "CliConversion.h"
+#include "Commands.h"
+#include "FileNames.h"
+#include "Interrupt.h"
+#include "Language.h"
+#include "TargetExtension.h"
+
+#include <QFileInfo>
+
+namespace {
+// The first sentence of the overwrite question: the refusal without --force.
+QString DestinationExists() {
+    return CurrentLanguage()[Text::OVERWRITE_PROMPT].section(QStringLiteral("\r\n"), 0, 0) + u" (--force)";
+}
+
+int Convert(const CliOptions& options) {
+    const QStringList& operands = options.Operands(1, 2);
+    const QString& source = operands[0];
+    QString target = TargetOption(options);
+    if (target.isEmpty())
+        target = TargetExtension(source);
+    if (target.isEmpty())
+        throw UsageError(CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]);
+    if (!QFileInfo(source).isFile())
+        throw AppError(CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]);
+    const QString destination = operands.size() > 1 ? operands[1] : ChangeFileExt(source, target);
+    if (!options.Has(QStringLiteral("force")) && QFileInfo::exists(destination))
+        throw AppError(DestinationExists());
+
+    InstallInterruptHandler();
+    ConvertFileCore(source, destination, target == u".smp", ConversionHooks(options));
+    // The file, once begun, is converted to its end; a Ctrl-C meanwhile still ends as a cancel.
+    return Interrupted() ? ExitCancelled : ExitSuccess;
+}
+} // namespace
+
+CliCommand ConvertCommand() {
+    std::vector<OptionSpec> options = ConversionOptions();
+    options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace an existing destination")});
+    return {QStringLiteral("convert"), QStringLiteral("[--to smp|mp3] [--force] SRC [DST]"),
+            QStringLiteral("Converts one file. The direction comes from --to, else from the source's extension; "
+                           "DST defaults to the source with the target extension."),
+            std::move(options), Convert};
+}

@@ -1,0 +1,96 @@
+// tolvane-cli: the converter on the command line, beside the window program and sharing its
+// key file, settings file and language files.
+#include "AppError.h"
+#include "CliOutput.h"
+#include "CliSetup.h"
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <csignal>
+
+namespace {
+const QString Program = QStringLiteral("tolvane-cli");
+const QString Version = QStringLiteral(TOLVANE_VERSION);
+
+std::vector<CliCommand> Commands() {
+    return {ConvertCommand(), BatchCommand(), KeyCommand()};
+}
+
+QString OptionLines(const std::vector<OptionSpec>& options) {
+    QString lines;
+    for (const OptionSpec& option : options) {
+        const QString name = u"--" + option.name + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName);
+        lines += QStringLiteral("  %1  %2\n").arg(name, -18).arg(option.help);
+    }
+    return lines;
+}
+
+QString UsageLine(const CliCommand& command) {
+    return command.synopsis.isEmpty() ? command.name : command.name + u' ' + command.synopsis;
+}
+
+QString ProgramHelp() {
+    QString text = QStringLiteral("Usage: %1 COMMAND [OPTIONS] [--] ARGUMENTS\n\nCommands:\n").arg(Program);
+    for (const CliCommand& command : Commands())
+        text += QStringLiteral("  %1\n").arg(UsageLine(command));
+    text += QStringLiteral("\nOptions for every command:\n") + OptionLines(CommonOptions()) +
+            QStringLiteral("\n'%1 COMMAND --help' describes a command. Exit status: 0 success, 1 error, "
+                           "2 wrong usage, 130 cancelled.")
+                .arg(Program);
+    return text;
+}
+
+QString CommandHelp(const CliCommand& command) {
+    return QStringLiteral("Usage: %1 %2\n%3\n\nOptions:\n%4%5")
+        .arg(Program, UsageLine(command), command.summary, OptionLines(command.options), OptionLines(CommonOptions()))
+        .trimmed();
+}
+
+int UsageFailure(const QString& message) {
+    PrintError(QStringLiteral("%1: %2\nTry '%1 --help'.").arg(Program, message));
+    return ExitUsage;
+}
+
+int Run(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return UsageFailure(QStringLiteral("missing command"));
+    if (arguments[0] == u"--help") {
+        PrintMessage(ProgramHelp());
+        return ExitSuccess;
+    }
+    if (arguments[0] == u"--version") {
+        PrintMessage(Program + u' ' + Version);
+        return ExitSuccess;
+    }
+    for (const CliCommand& command : Commands()) {
+        if (command.name != arguments[0])
+            continue;
+        const CliOptions options(arguments.mid(1), command.options);
+        if (options.Has(QStringLiteral("help"))) {
+            PrintMessage(CommandHelp(command));
+            return ExitSuccess;
+        }
+        if (options.Has(QStringLiteral("version"))) {
+            PrintMessage(Program + u' ' + Version);
+            return ExitSuccess;
+        }
+        PrepareCommand(options);
+        return command.run(options);
+    }
+    return UsageFailure(QStringLiteral("unknown command '%1'").arg(arguments[0]));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with an error instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    try {
+        return Run(app.arguments().mid(1));
+    } catch (const UsageError& error) {
+        return UsageFailure(error.text());
+    } catch (const AppError& error) {
+        PrintError(error.text());
+        return ExitError;
+    }
+}

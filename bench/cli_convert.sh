@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# End-to-end speed of tolvane-cli against the plain copy tools, in one run:
+#   convert: `tolvane-cli convert` of one large file against `cat` of the same file;
+#   batch:   `tolvane-cli batch` of many small files against `cp` of the same files;
+#   memory:  peak resident size of `tolvane-cli convert` for two file sizes.
+# Both sides of a comparison run in turns, RUNS times each, with a warm page cache; outputs are
+# removed and the disk synced before every timed run, so each run writes new files. The median
+# and the fastest run of each side are shown (on shared or virtual machines the fastest run is
+# the steadier figure). Goals: convert <= 1.2 x cat, batch <= 1.5 x cp, and a peak memory that
+# does not grow with the file size.
+#
+# Usage: bench/cli_convert.sh [BIN_DIR]   (default build/bin; RUNS, BIG_MIB, FILES, FILE_KIB adjust)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin_dir=${1:-build/bin}
+runs=${RUNS:-11}
+big_mib=${BIG_MIB:-512}
+files=${FILES:-1000}
+file_kib=${FILE_KIB:-256}
+[ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
+[ -x /usr/bin/time ] || bash scripts/install-deps.sh
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# A program folder of its own, so the run reads and writes its own key file.
+cp "$bin_dir/tolvane-cli" "$work/"
+cli="$work/tolvane-cli"
+"$cli" key >/dev/null
+
+# Microseconds taken by a command.
+elapsed() {
+    local start end
+    start=$(date +%s%N)
+    "$@"
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+fastest() { sort -n | head -n 1; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Prints the median and fastest of two series of times (baseline first) and their ratios.
+compare() {
+    local name=$1 goal=$2 base_label=$3 base=$4 ours=$5
+    local base_median ours_median base_fastest ours_fastest
+    base_median=$(tr ' ' '\n' <<<"$base" | median)
+    ours_median=$(tr ' ' '\n' <<<"$ours" | median)
+    base_fastest=$(tr ' ' '\n' <<<"$base" | fastest)
+    ours_fastest=$(tr ' ' '\n' <<<"$ours" | fastest)
+    printf '%-12s median %s, fastest %s\n' "$base_label:" "$(ms "$base_median")" "$(ms "$base_fastest")"
+    printf '%-12s median %s, fastest %s\n' "tolvane-cli:" "$(ms "$ours_median")" "$(ms "$ours_fastest")"
+    printf '%s ratio: median %s, fastest %s (goal <= %s)\n' "$name" "$(ratio "$ours_median" "$base_median")" \
+        "$(ratio "$ours_fastest" "$base_fastest")" "$goal"
+}
+
+# Peak resident size, in KiB, of converting a file of the given size.
+peak_kib() {
+    local source="$work/peak.mp3"
+    head -c "$(($1 * 1024 * 1024))" /dev/urandom >"$source"
+    /usr/bin/time -f %M "$cli" convert --quiet --force "$source" "$work/peak.smp" 2>&1 >/dev/null | tail -n 1
+    rm -f "$source" "$work/peak.smp"
+}
+
+echo "== convert: one file of $big_mib MiB, $runs runs =="
+big="$work/big.mp3"
+head -c "$((big_mib * 1024 * 1024))" /dev/urandom >"$big"
+cat "$big" >/dev/null
+cat_times=() cli_times=()
+for ((i = 0; i < runs; i++)); do
+    rm -f "$work/big.cat" "$work/big.smp"
+    sync
+    cat_times+=("$(elapsed sh -c 'cat "$1" >"$2"' sh "$big" "$work/big.cat")")
+    rm -f "$work/big.cat"
+    sync
+    cli_times+=("$(elapsed "$cli" convert --quiet "$big" "$work/big.smp")")
+done
+compare convert 1.2 cat "${cat_times[*]}" "${cli_times[*]}"
+rm -f "$big" "$work/big.smp" "$work/big.cat"
+
+echo "== batch: $files files of $file_kib KiB, $runs runs =="
+folder="$work/batch"
+copies="$work/copies"
+mkdir -p "$folder" "$copies"
+for ((i = 0; i < files; i++)); do
+    head -c "$((file_kib * 1024))" /dev/urandom >"$folder/track$i.mp3"
+done
+cat "$folder"/*.mp3 >/dev/null
+cp_times=() batch_times=()
+for ((i = 0; i < runs; i++)); do
+    rm -f "$folder"/*.smp "$copies"/*
+    sync
+    cp_times+=("$(elapsed cp -t "$copies" "$folder"/*.mp3)")
+    rm -f "$copies"/*
+    sync
+    batch_times+=("$(elapsed "$cli" batch --quiet --to smp "$folder")")
+done
+compare batch 1.5 cp "${cp_times[*]}" "${batch_times[*]}"
+rm -rf "$folder" "$copies"
+
+echo "== peak memory of convert =="
+for size in 16 "$big_mib"; do
+    echo "$size MiB: $(peak_kib "$size") KiB"
+done

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "TestPaths.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+inline QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A temporary program folder holding a copy of tolvane-cli, run with QProcess from that folder.
+class CliFixture : public ::testing::Test {
+protected:
+    struct Result {
+        int status = -1; // -1: the program did not end normally
+        QString out;
+        QString err;
+    };
+
+    CliFixture() { EXPECT_TRUE(QFile::copy(QString::fromUtf8(TestBinDir) + S("/tolvane-cli"), File("tolvane-cli"))); }
+
+    QString File(const QString& name) const { return m_dir.path() + u'/' + name; }
+    QString File(const char* name) const { return File(S(name)); }
+
+    // Starts the program; the caller waits for it.
+    void Start(QProcess& process, const QStringList& arguments) const {
+        process.setProgram(File("tolvane-cli"));
+        process.setArguments(arguments);
+        process.setWorkingDirectory(m_dir.path());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    static Result Finish(QProcess& process) {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Result result;
+        if (process.exitStatus() == QProcess::NormalExit)
+            result.status = process.exitCode();
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    // Runs the program to its end; modifier runs in the child before the program starts.
+    Result Run(const QStringList& arguments, std::function<void()> modifier = {}) const {
+        QProcess process;
+        if (modifier)
+            process.setChildProcessModifier(modifier);
+        Start(process, arguments);
+        return Finish(process);
+    }
+
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,247 @@
+#include "CliFixture.h"
+#include "Codec.h"
+#include "Language.h"
+#include "mzkUtilsWalker.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const QByteArray KeyFileText = "[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=0x01,0xFF,0x10,200\r\n";
+
+class CliTest : public CliFixture {
+protected:
+    CliTest() { WriteAll(File("HexKey.key"), KeyFileText); }
+
+    static TAlgorithm KeySettings() {
+        TAlgorithm settings;
+        settings.Key = {0x01, 0xFF, 0x10, 200};
+        settings.RotateKind = 1;
+        settings.RotateTime = 1;
+        settings.RotateCount = 3;
+        return settings;
+    }
+
+    static QByteArray Transformed(QByteArray bytes, bool scramble) {
+        const TAlgorithm settings = KeySettings();
+        std::int32_t position = 0;
+        for (char& byte : bytes)
+            byte = char(TransformByte(settings, std::uint8_t(byte), position, scramble));
+        return bytes;
+    }
+
+    static QByteArray RandomBytes(qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        return bytes;
+    }
+
+    static TLanguage Spanish() {
+        TLanguage language;
+        GetDefaultLanguage(language);
+        return language;
+    }
+    static QString Spanish(Text entry) { return Spanish()[entry].replace(S("\r\n"), S("\n")); }
+
+    QStringList Names(const char* folder = "") const {
+        return QDir(File(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
+    Result result = Run({S("key")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
+
+    const QByteArray other = "[XOR]\r\nKEY=\r\n";
+    WriteAll(File("other.key"), other);
+    result = Run({S("key"), S("--key"), File("other.key")});
+    EXPECT_EQ(result.out, S("KIND=0\nTIME=0\nCOUNT=0\nKEY=\n"));
+    EXPECT_EQ(ReadAll(File("other.key")), other) << "--key only reads";
+
+    result = Run({S("key"), S("--key=missing.key")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key")))) << result.err.toStdString();
+}
+
+TEST_F(CliTest, FirstStartWritesTheDefaultKeyFileAsTheWindowDoes) {
+    QFile::remove(File("HexKey.key"));
+    const Result result = Run({S("key")});
+    EXPECT_EQ(result.out, S("KIND=0\nTIME=0\nCOUNT=0\nKEY=0x3C,0x7E,0x14,0xA9\n"));
+    EXPECT_EQ(ReadAll(File("HexKey.key")),
+              QByteArray("[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,0x7E,0x14,0xA9\r\n"));
+}
+
+TEST_F(CliTest, ConvertTakesItsDirectionAndDestinationFromTheSource) {
+    const QByteArray original = RandomBytes(5000);
+    WriteAll(File("Song.MP3"), original);
+    Result result = Run({S("convert"), S("Song.MP3")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(ReadAll(File("Song.smp")), Transformed(original, true));
+
+    result = Run({S("convert"), S("Song.smp"), S("back.mp3")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("back.mp3")), original);
+
+    WriteAll(File("voice.wav"), original);
+    result = Run({S("convert"), S("--to"), S("smp"), S("voice.wav")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("voice.smp")), Transformed(original, true));
+
+    WriteAll(File("-dash.smp"), original);
+    result = Run({S("convert"), S("--quiet"), S("--"), S("-dash.smp")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("-dash.mp3")), Transformed(original, false));
+}
+
+TEST_F(CliTest, AnExistingDestinationNeedsForce) {
+    WriteAll(File("a.mp3"), "new");
+    WriteAll(File("a.smp"), "old");
+    Result result = Run({S("convert"), S("a.mp3")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Spanish(Text::OVERWRITE_PROMPT).section(u'\n', 0, 0) + S(" (--force)\n"));
+    EXPECT_EQ(ReadAll(File("a.smp")), QByteArray("old"));
+
+    result = Run({S("convert"), S("--force"), S("a.mp3")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("a.smp")), Transformed("new", true));
+
+    result = Run({S("convert"), S("--force"), S("--to"), S("mp3"), S("a.mp3")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("Cannot create file \"%1\". ").arg(File("a.mp3")))) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("a.mp3")), QByteArray("new"));
+}
+
+TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
+    WriteAll(File("x.wav"), "x");
+    const struct {
+        QStringList arguments;
+        int status;
+        QString errorContains;
+    } cases[] = {
+        {{}, 2, S("missing command")},
+        {{S("play-it")}, 2, S("unknown command 'play-it'")},
+        {{S("convert"), S("--bogus"), S("x.wav")}, 2, S("unknown option '--bogus'")},
+        {{S("convert"), S("-x.mp3")}, 2, S("unknown option '-x.mp3'")},
+        {{S("convert")}, 2, S("missing operand")},
+        {{S("convert"), S("a"), S("b"), S("c")}, 2, S("extra operand 'c'")},
+        {{S("convert"), S("--to"), S("wav"), S("x.wav")}, 2, S("--to takes smp or mp3")},
+        {{S("convert"), S("--force=yes"), S("x.wav")}, 2, S("takes no value")},
+        {{S("convert"), S("x.wav"), S("--key")}, 2, S("needs a value")},
+        {{S("convert"), S("x.wav")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
+        {{S("convert"), S("missing.mp3")}, 1, Spanish(Text::SELECTED_FILE_DONT_EXISTS)},
+        {{S("batch"), File("")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
+        {{S("batch"), S("--to"), S("mp3"), S("nofolder")}, 1, Spanish(Text::SOURCE_DIR_NOT_FOUND)},
+        {{S("key"), S("extra")}, 2, S("extra operand 'extra'")},
+    };
+    for (const auto& c : cases) {
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(result.err.contains(c.errorContains)) << result.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    Result result = Run({S("--help")});
+    EXPECT_EQ(result.status, 0);
+    for (const char* word : {"convert", "batch", "key", "--key FILE", "--quiet", "130"})
+        EXPECT_TRUE(result.out.contains(S(word))) << word;
+    result = Run({S("batch"), S("--help")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.contains(S("--recursive")));
+    result = Run({S("--version")});
+    EXPECT_TRUE(result.out.startsWith(S("tolvane-cli "))) << result.out.toStdString();
+}
+
+TEST_F(CliTest, BatchConvertsTheFilesOfTheFolderAndOnRequestItsSubfolders) {
+    ASSERT_TRUE(QDir().mkpath(File("music/sub")));
+    const QByteArray original = RandomBytes(3000);
+    for (const char* name : {"music/a.mp3", "music/B.MP3", "music/c.smp", "music/sub/d.mp3"})
+        WriteAll(File(name), original);
+    Result result = Run({S("batch"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, Spanish(Text::CONVERSION_ENDED) + u'\n');
+    EXPECT_EQ(Names("music"), QStringList({S("B.MP3"), S("B.smp"), S("a.mp3"), S("a.smp"), S("c.smp")}));
+    EXPECT_EQ(ReadAll(File("music/B.smp")), Transformed(original, true));
+    EXPECT_EQ(ReadAll(File("music/c.smp")), original);
+
+    result = Run({S("batch"), S("--quiet"), S("--recursive"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(ReadAll(File("music/sub/d.smp")), Transformed(original, true));
+
+    ASSERT_TRUE(QDir().mkpath(File("empty")));
+    result = Run({S("batch"), S("--to"), S("mp3"), S("empty")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, FormatText(Spanish(Text::FILES_OF_TYPE_NOT_FOUND), S(".smp")) + u'\n');
+}
+
+TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
+    TLanguage english = Spanish();
+    english[Text::CONVERSION_ENDED] = S("Conversion finished.");
+    SaveLanguage(File("eng.lan"), english);
+    WriteAll(File("tolvane.ini"), "[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n");
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteAll(File("music/a.mp3"), "abc");
+    EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, S("Conversion finished.\n"));
+
+    WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=gone.lan\r\n");
+    EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, Spanish(Text::CONVERSION_ENDED) + u'\n');
+}
+
+TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
+    WriteAll(File("big.mp3"), RandomBytes(300 * 1024));
+    WriteAll(File("big.smp"), "old");
+    const Result result = Run({S("convert"), S("--force"), S("big.mp3")}, [] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("Cannot write file \"%1\". ").arg(File("big.smp")))) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old"));
+    EXPECT_EQ(Names(), QStringList({S("HexKey.key"), S("big.mp3"), S("big.smp"), S("tolvane-cli")}));
+}
+
+// Ctrl-C while the batch converts a file: that file is finished, the rest are skipped. A named pipe
+// among the sources holds the batch at a known file until the test has sent the signal.
+TEST_F(CliTest, CtrlCDuringABatchFinishesTheCurrentFileAndSkipsTheRest) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3", "music/4.mp3"})
+        WriteAll(File(name), "data");
+    const QByteArray pipe = QFile::encodeName(File("music/pipe.mp3"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QStringList order;
+    WalkDirectory(
+        File("music"), S(".mp3"), false, [&](const QString& path) { order.append(path); }, nullptr, S("*.*"), {},
+        nullptr);
+
+    QProcess process;
+    Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
+    int writer = -1;
+    for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
+        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(writer, 0) << "the batch never opened the pipe";
+    ::kill(pid_t(process.processId()), SIGINT);
+    ::close(writer);
+    const Result result = Finish(process);
+
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+    const qsizetype converted = order.indexOf(File("music/pipe.mp3")) + 1;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i < converted) << order[i].toStdString();
+    EXPECT_EQ(Names("music").filter(S(".part")), QStringList());
+}
+} // namespace
