@@ -270,3 +270,17 @@ TEST_F(ProgressOperations, FocusGoesBackWhenTheWindowCloses) {
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), edit);
 }
+
+// Every open places the window as asked (the operations always ask for not topmost), in place.
+TEST(ProgressWindow, StayOnTopChangesOnlyTheStackingOrder) {
+    TMzkfrmProgress window;
+    window.AddLevel(3, S("files"), 3, true, false);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    window.AddLevel(3, S("file"), 3, false, false);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect placed = window.geometry();
+    window.SetStayOnTop(true);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.geometry(), placed);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
