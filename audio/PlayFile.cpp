@@ -17,6 +17,11 @@ constexpr std::uint32_t ReadBlock = 1024;
 PlayFileReader& Reader(void* user) {
     return *static_cast<PlayFileReader*>(user);
 }
+
+std::int32_t KeyPositionAt(const TAlgorithm& settings, std::uint64_t offset) {
+    const auto keyLength = static_cast<std::int64_t>(settings.Key.size());
+    return keyLength > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(offset) % keyLength) : 0;
+}
 } // namespace
 
 PlayFileReader::PlayFileReader(const QString& path)
@@ -41,22 +46,25 @@ std::uint64_t PlayFileReader::Length() const {
     return m_fd >= 0 && ::fstat(m_fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
+std::int32_t PlayFileReader::KeyPosition(const TAlgorithm& settings) const {
+    return KeyPositionAt(settings, m_position);
+}
+
 std::uint32_t PlayFileReader::Read(void* buffer, std::uint32_t wanted) {
     std::uint8_t block[ReadBlock];
+    const std::uint64_t position = m_position;
     ssize_t count = -1;
     if (m_fd >= 0)
         do
-            count = ::pread(m_fd, block, std::min(wanted, ReadBlock), static_cast<off_t>(m_position));
+            count = ::pread(m_fd, block, std::min(wanted, ReadBlock), static_cast<off_t>(position));
         while (count < 0 && errno == EINTR);
     if (count <= 0)
         return 0;
     const AlgorithmSnapshot settings = Algorithm();
-    const auto keyLength = static_cast<std::int64_t>(settings->Key.size());
-    std::int32_t keyPosition =
-        keyLength > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(m_position) % keyLength) : 0;
+    std::int32_t keyPosition = KeyPositionAt(*settings, position);
     TransformBuffer(*settings, block, static_cast<std::size_t>(count), keyPosition, false);
     std::memcpy(buffer, block, static_cast<std::size_t>(count));
-    m_position += static_cast<std::uint64_t>(count);
+    m_position = position + static_cast<std::uint64_t>(count);
     return static_cast<std::uint32_t>(count);
 }
 

@@ -3,7 +3,10 @@
 #include "Bass.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
+
+struct TAlgorithm;
 
 // The open ".smp" file of one stream, read by the layer through the player's four file
 // operations, which unscramble it on the way. The reader is the stream's user data: it must
@@ -23,10 +26,13 @@ public:
     // Reads and unscrambles up to 1024 bytes at the current position; 0 at the end or on an error.
     std::uint32_t Read(void* buffer, std::uint32_t wanted);
     void Seek(std::uint64_t offset) { m_position = offset; }
+    // The key position of the next byte read: its file offset modulo the key length (0 for an
+    // empty key). Any thread may ask while the layer reads.
+    std::int32_t KeyPosition(const TAlgorithm& settings) const;
 
 private:
     int m_fd;
-    std::uint64_t m_position = 0;
+    std::atomic<std::uint64_t> m_position = 0;
 };
 
 // The four operations, user data being a PlayFileReader. The key position of every read is the

@@ -1,8 +1,42 @@
 // Playing the selected file and the level meter of the main window.
+#include "AudioErrorText.h"
+#include "Dialogs.h"
+#include "Language.h"
+#include "MzkLevel.h"
+#include "Player.h"
 #include "TolvaneFrm.h"
+#include "ui_TolvaneFrm.h"
 
-void TfrmTolvane::btnPlayClick() {}
+namespace {
+// The language text with the description of the layer's last error, in a plain message box.
+void ShowAudioError(Text message) {
+    const QString reason = AudioErrorText(BASS_ErrorGetCode());
+    TheDialogs().Message(Dialogs::Icon::None, ApplicationTitle(), FormatText(CurrentLanguage()[message], reason));
+}
+} // namespace
 
-void TfrmTolvane::btnStopClick() {}
+void TfrmTolvane::btnPlayClick() {
+    // A second click before the timer's next tick must not start a second stream.
+    ui->btnPlay->setEnabled(false);
+    const HSTREAM stream = StartPlayerStream(ui->edFileName->text());
+    if (stream == 0)
+        ShowAudioError(Text::COULD_NOT_CREATE_STREAM);
+    else if (!BASS_ChannelPlay(stream, true))
+        ShowAudioError(Text::COULD_NOT_PLAY_FILE);
+}
 
-void TfrmTolvane::TimerTimer() {}
+void TfrmTolvane::btnStopClick() {
+    StopPlayer();
+}
+
+void TfrmTolvane::TimerTimer() {
+    const bool playAvailable = PlayAvailable();
+    ui->btnPlay->setEnabled(playAvailable);
+    ui->btnStop->setEnabled(!playAvailable);
+    const int level = PlayerMeterValue();
+    try {
+        ui->MzkLevel->setLevel(static_cast<qint16>(level));
+    } catch (const std::exception&) {
+        // The next tick tries again.
+    }
+}

@@ -1,0 +1,83 @@
+#include "Player.h"
+
+#include "Codec.h"
+#include "FileNames.h"
+#include "MzkDXPlayer.h"
+
+#include <QFile>
+
+namespace {
+constexpr std::uint32_t FailedLevel = 0xFFFFFFFFu;
+
+struct PlayerState {
+    // Made at the first play, so it goes before the layer at the program's end.
+    std::unique_ptr<PlayerStream> stream;
+    HSTREAM current = 0;
+};
+
+PlayerState& State() {
+    static PlayerState state;
+    return state;
+}
+} // namespace
+
+bool IsScrambledName(const QString& fileName) {
+    return UpperCaseAZ(ExtractFileExt(fileName)) == u".SMP";
+}
+
+PlayerStream::PlayerStream(const QString& fileName) {
+    if (IsScrambledName(fileName)) {
+        m_reader = std::make_unique<PlayFileReader>(fileName);
+        m_handle = CreatePlayFileStream(*m_reader, 0);
+        if (m_handle == 0)
+            m_reader.reset();
+    } else {
+        m_handle = BASS_StreamCreateFile(false, QFile::encodeName(fileName).constData(), 0, 0, 0);
+    }
+}
+
+PlayerStream::~PlayerStream() {
+    // The layer stops reading through the reader before the reader goes.
+    if (m_handle != 0)
+        BASS_StreamFree(m_handle);
+}
+
+HSTREAM CurrentStream() {
+    return State().current;
+}
+
+PlayFileReader* PlayFile() {
+    return State().stream ? State().stream->Reader() : nullptr;
+}
+
+std::int32_t PlayKeyPos() {
+    const PlayFileReader* reader = PlayFile();
+    return reader ? reader->KeyPosition(*Algorithm()) : 0;
+}
+
+HSTREAM StartPlayerStream(const QString& fileName) {
+    PlayerState& state = State();
+    state.current = 0;
+    state.stream.reset();
+    state.stream = std::make_unique<PlayerStream>(fileName);
+    state.current = state.stream->Handle();
+    return state.current;
+}
+
+void StopPlayer() {
+    BASS_ChannelStop(State().current);
+    State().current = 0;
+}
+
+bool PlayAvailable() {
+    const HSTREAM current = CurrentStream();
+    return current == 0 || BASS_ChannelIsActive(current) != BASS_ACTIVE_PLAYING;
+}
+
+int PlayerMeterValue() {
+    const HSTREAM current = CurrentStream();
+    if (current == 0)
+        return 0;
+    const std::uint32_t level = BASS_ChannelGetLevel(current);
+    return level == FailedLevel ? 0 : LevelToDecibels(static_cast<std::uint16_t>(level >> 16));
+}
