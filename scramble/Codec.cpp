@@ -5,8 +5,9 @@
 #include <atomic>
 #include <cstring>
 
-// The hot loop is also built for the wider vector units of x86-64 and chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The hot loop is also built for the wider vector units of x86-64 and chosen at run time (not
+// under ThreadSanitizer, whose run-time is not ready yet when the loader picks the clone).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define WIDE_VECTORS [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #else
 #define WIDE_VECTORS
