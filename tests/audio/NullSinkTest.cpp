@@ -1,12 +1,21 @@
 // The real output path: the default device is a PulseAudio null sink whose monitor is recorded.
 #include "AudioTestSupport.h"
 
-#include <QProcess>
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace std::chrono_literals;
+
+namespace {
+QString RecordingPath() {
+    static QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("monitor.raw"));
+}
+} // namespace
 
 TEST(NullSink, ToneOnTheDefaultDeviceComesOutAt440Hz) {
     const QString sink = qEnvironmentVariable("TOLVANE_NULL_SINK");
@@ -18,27 +27,32 @@ TEST(NullSink, ToneOnTheDefaultDeviceComesOutAt440Hz) {
     const QString tone =
         ToneFile(QStringLiteral("sink.mp3"), Tone{.seconds = 1.5, .leftAmplitude = 0.5, .rightAmplitude = 0.5});
 
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"),
-                   {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--latency-msec=20"),
-                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
-                    QStringLiteral("--raw")});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
+    const QString recording = RecordingPath();
+    ChildProcess recorder(QStringLiteral("parec"),
+                          {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--latency-msec=20"),
+                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                           QStringLiteral("--channels=2"), QStringLiteral("--raw"), recording});
+    ASSERT_TRUE(recorder.Started());
     std::this_thread::sleep_for(300ms);
 
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "error " << BASS_ErrorGetCode();
     const HSTREAM stream = BASS_StreamCreateFile(false, tone.toUtf8().constData(), 0, 0, 0);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, true));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(BASS_ChannelGetLevel(stream) >> 16, 14000u);
+    // The null sink may take a while to start pulling; the level follows what is heard.
+    std::uint32_t level = 0;
+    for (int tries = 0; tries < 300 && level < 14000; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        level = BASS_ChannelGetLevel(stream) >> 16;
+    }
+    EXPECT_NEAR(level, 16384.0, 1500.0);
     WaitUntilInactive(stream, 5s);
     std::this_thread::sleep_for(300ms);
     BASS_Free();
 
-    recorder.terminate();
-    ASSERT_TRUE(recorder.waitForFinished(5000));
-    const QByteArray bytes = recorder.readAllStandardOutput();
+    recorder.Terminate();
+    recorder.Wait();
+    const QByteArray bytes = ReadAll(recording);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 4 * 2);
     std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(std::int16_t));
 

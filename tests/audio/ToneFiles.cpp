@@ -4,12 +4,14 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::int16_t SilenceThreshold = 300;
@@ -40,6 +42,41 @@ std::pair<std::size_t, std::size_t> SoundingRange(const std::vector<std::int16_t
 }
 } // namespace
 
+ChildProcess::ChildProcess(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> texts{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        texts.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0) {
+        Terminate();
+        Wait();
+    }
+}
+
+void ChildProcess::Terminate() {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
+int ChildProcess::Wait() {
+    int status = 0;
+    if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid)
+        return -1;
+    m_pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void WriteTone(const QString& path, const Tone& tone, bool flac) {
     SF_INFO info{};
     info.samplerate = tone.rate;
@@ -56,12 +93,10 @@ void WriteTone(const QString& path, const Tone& tone, bool flac) {
 void WriteToneMp3(const QString& path, const Tone& tone) {
     const QString wav = path + QStringLiteral(".wav");
     WriteTone(wav, tone);
-    QProcess lame;
-    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
-                                        QStringLiteral("--resample"), QString::number(tone.rate / 1000.0), wav, path});
-    ASSERT_TRUE(lame.waitForFinished(30000)) << "lame did not run";
-    ASSERT_EQ(lame.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(lame.exitCode(), 0) << lame.readAllStandardError().toStdString();
+    ChildProcess lame(QStringLiteral("lame"),
+                      {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
+                       QStringLiteral("--resample"), QString::number(tone.rate / 1000.0), wav, path});
+    ASSERT_EQ(lame.Wait(), 0) << "lame failed";
     QFile::remove(wav);
 }
 

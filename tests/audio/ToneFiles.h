@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,24 @@ struct Tone {
     double frequency = 440.0;
     double leftAmplitude = 1.0; // full scale 1.0; a mono tone uses the left amplitude
     double rightAmplitude = 1.0;
+};
+
+// A program run by fork and exec. (QProcess starts its children with vfork: the child then runs in
+// the test's memory, and ThreadSanitizer's view of the test's threads is corrupted.)
+class ChildProcess {
+public:
+    ChildProcess(const QString& program, const QStringList& arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    void Terminate();
+    // The exit status, or -1 when the program did not exit normally.
+    int Wait();
+
+private:
+    int m_pid;
 };
 
 // A 16-bit WAV (or FLAC with flac true) of the tone.
