@@ -80,6 +80,10 @@ struct RateCase {
     int channels;
 };
 
+void PrintTo(const RateCase& tone, std::ostream* os) {
+    *os << tone.rate << " Hz, " << tone.channels << " channels";
+}
+
 class DecodedTone : public NoSoundDevice, public ::testing::WithParamInterface<RateCase> {};
 
 // Every rate comes out at the layer's 44100 Hz with the tone's length and pitch on both channels.

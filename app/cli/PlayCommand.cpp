@@ -1,0 +1,134 @@
+#include "AppError.h"
+#include "AudioErrorText.h"
+#include "Bass.h"
+#include "CliOutput.h"
+#include "Commands.h"
+#include "FileNames.h"
+#include "Interrupt.h"
+#include "MzkDXPlayer.h"
+#include "PlayFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+constexpr auto Tick = std::chrono::milliseconds(50);
+constexpr int BarWidth = 30;
+constexpr int MeterMax = 90;
+constexpr std::uint32_t OutputRate = 44100;
+
+// The layer with its plug-ins, from the start of the command to its end.
+class AudioSession {
+public:
+    explicit AudioSession(int device) {
+        AudioStartup(false);
+        if (!BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+            const int code = BASS_ErrorGetCode();
+            AudioShutdown();
+            throw AppError(AudioErrorText(code));
+        }
+    }
+    ~AudioSession() { AudioShutdown(); }
+    AudioSession(const AudioSession&) = delete;
+    AudioSession& operator=(const AudioSession&) = delete;
+};
+
+// A playing file: by path, or a ".smp" file through the player's file operations.
+class PlayedFile {
+public:
+    explicit PlayedFile(const QString& path) {
+        if (UpperCaseAZ(ExtractFileExt(path)) == u".SMP") {
+            m_reader.emplace(path);
+            m_stream = CreatePlayFileStream(*m_reader, 0);
+        } else {
+            m_stream = BASS_StreamCreateFile(false, QFile::encodeName(path).constData(), 0, 0, 0);
+        }
+        if (!m_stream)
+            Fail(path);
+        if (!BASS_ChannelPlay(m_stream, true)) {
+            BASS_StreamFree(m_stream);
+            Fail(path);
+        }
+    }
+    // The stream goes before its reader.
+    ~PlayedFile() { BASS_StreamFree(m_stream); }
+    PlayedFile(const PlayedFile&) = delete;
+    PlayedFile& operator=(const PlayedFile&) = delete;
+
+    HSTREAM Stream() const { return m_stream; }
+
+private:
+    [[noreturn]] static void Fail(const QString& path) {
+        throw AppError(QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode())));
+    }
+
+    std::optional<PlayFileReader> m_reader;
+    HSTREAM m_stream = 0;
+};
+
+QString Time(double seconds) {
+    const int whole = std::max(0, static_cast<int>(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar(u'0'));
+}
+
+// "name  0:03 / 0:10  [#######.......]": the louder channel on the meter's scale.
+void ShowStatus(const QString& name, HSTREAM stream) {
+    const double position = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE));
+    const std::uint64_t length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    const std::uint32_t level = BASS_ChannelGetLevel(stream);
+    const int decibels =
+        level == 0xFFFFFFFFu ? 0 : LevelToDecibels(static_cast<std::uint16_t>(std::max(level & 0xFFFFu, level >> 16)));
+    const int filled = std::min(BarWidth, decibels * BarWidth / MeterMax);
+    const QString total =
+        length == ~std::uint64_t{0} ? QStringLiteral("?") : Time(BASS_ChannelBytes2Seconds(stream, length));
+    const QString line = QStringLiteral("\r%1  %2 / %3  [%4%5]\033[K")
+                             .arg(name, Time(position), total, QString(filled, u'#'), QString(BarWidth - filled, u'.'));
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int Play(const CliOptions& options) {
+    const QStringList& files = options.Operands(1, std::numeric_limits<qsizetype>::max());
+    int device = -1;
+    if (options.Has(QStringLiteral("device"))) {
+        bool ok = false;
+        device = options.Value(QStringLiteral("device")).toInt(&ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("invalid device '%1'").arg(options.Value(QStringLiteral("device"))));
+    }
+    const bool show = !options.Has(QStringLiteral("quiet")) && ::isatty(STDERR_FILENO);
+    InstallInterruptHandler();
+    const AudioSession session(device);
+    for (const QString& path : files) {
+        const PlayedFile played(path);
+        const QString name = QFileInfo(path).fileName();
+        while (BASS_ChannelIsActive(played.Stream()) == BASS_ACTIVE_PLAYING && !Interrupted()) {
+            if (show)
+                ShowStatus(name, played.Stream());
+            std::this_thread::sleep_for(Tick);
+        }
+        if (show)
+            std::fputs("\r\033[K", stderr);
+        if (Interrupted())
+            return ExitCancelled;
+    }
+    return ExitSuccess;
+}
+} // namespace
+
+CliCommand PlayCommand() {
+    return {QStringLiteral("play"),
+            QStringLiteral("[--device N] FILE..."),
+            QStringLiteral("Plays each file to its end: \".smp\" files are unscrambled while they play. Device -1 "
+                           "(the default) is the system's output, 0 plays without sound, N the N-th output device. "
+                           "Ctrl-C stops."),
+            {{QStringLiteral("device"), QStringLiteral("N"), QStringLiteral("the output device (default -1)")}},
+            Play};
+}
