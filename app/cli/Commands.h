@@ -23,3 +23,4 @@ struct CliCommand {
 CliCommand ConvertCommand();
 CliCommand BatchCommand();
 CliCommand KeyCommand();
+CliCommand PlayCommand();
