@@ -1,12 +1,78 @@
-// The conversion commands of the main window: one file, or every file of one type in a folder.
+// The single-file command of the main window, the captions that follow the chosen file and
+// direction, and the conversion of one file that both commands use.
+#include "CommandSupport.h"
+#include "FileConverter.h"
+#include "Language.h"
+#include "TargetExtension.h"
 #include "TolvaneFrm.h"
+#include "mzkAudioUtils.h"
+#include "ui_TolvaneFrm.h"
 
-void TfrmTolvane::edFileNameChange() {}
+#include <QFileInfo>
 
-void TfrmTolvane::btnConvertSingleClick() {}
+namespace {
+const QString Mp3Extension = QStringLiteral(".mp3");
+const QString SmpExtension = QStringLiteral(".smp");
 
-void TfrmTolvane::rbToMp3Click() {}
+// "Convertir a <target>", or plain "Convertir" without a target.
+QString ConvertCaption(const QString& target) {
+    const TLanguage& language = CurrentLanguage();
+    return target.isEmpty() ? language[Text::CONVERT] : FormatText(language[Text::CONVERT_TO], target);
+}
 
-void TfrmTolvane::rbToSmpClick() {}
+// The option levels the MP3 that a conversion to ".mp3" writes, or else the MP3 that it reads.
+QString NormalizeCaption(const QString& target) {
+    return CurrentLanguage()[target == Mp3Extension ? Text::NORMALIZE_AFTER : Text::NORMALIZE_BEFORE];
+}
+} // namespace
 
-void TfrmTolvane::btnBatchConvertClick() {}
+void TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool scramble) {
+    ConvertFileCore(source, dest, scramble,
+                    LevelMp3SideHooks([this] { return ui->chkNormalizar->isChecked(); },
+                                      [](const QString& file) { NormalizeFile(file, true); }));
+}
+
+void TfrmTolvane::btnConvertSingleClick() {
+    const DisabledWhileRunning disabled(*this);
+    const TLanguage& language = CurrentLanguage();
+    const QString source = ui->edFileName->text();
+    if (!QFileInfo(source).isFile()) {
+        ShowMessage(Dialogs::Icon::Error, language[Text::SELECTED_FILE_DONT_EXISTS]);
+        return;
+    }
+    const QString target = TargetExtension(source);
+    Dialogs::FileRequest request;
+    request.title = FormatText(language[Text::CONVERT_TO], target);
+    request.defaultExtension = target.mid(1);
+    request.initialFileName = TargetFileName(source);
+    request.confirmOverwrite = true;
+    const std::optional<QString> dest = TheDialogs().SaveFile(request);
+    if (!dest)
+        return;
+    if (QFileInfo(*dest).isFile() && !Confirmed(language[Text::OVERWRITE_PROMPT]))
+        return;
+    ConvertFile(source, *dest, ui->rbSingleToSmp->isChecked());
+}
+
+void TfrmTolvane::edFileNameChange() {
+    const QString target = TargetExtension(ui->edFileName->text());
+    ui->btnConvertSingle->setText(ConvertCaption(target));
+    ui->chkNormalizar->setText(NormalizeCaption(target));
+}
+
+void TfrmTolvane::rbToMp3Click() {
+    RefreshBatchCaptions();
+}
+
+void TfrmTolvane::rbToSmpClick() {
+    RefreshBatchCaptions();
+}
+
+// Only the batch group's direction counts, also after a click in the single-file group.
+void TfrmTolvane::RefreshBatchCaptions() {
+    const QString target = ui->rbBatchToMp3->isChecked()   ? Mp3Extension
+                           : ui->rbBatchToSmp->isChecked() ? SmpExtension
+                                                           : QString();
+    ui->btnBatchConvert->setText(ConvertCaption(target));
+    ui->chkNormalizar->setText(NormalizeCaption(target));
+}

@@ -3,7 +3,9 @@
 #include "Dialogs.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class QTimer;
 struct TLanguage;
@@ -26,6 +28,9 @@ public:
     void LoadLanguage(const QString& fileName, TLanguage& language);
     // Lets the user pick a language file; records its bare name and loads it into CurrentLanguage.
     void ChooseLanguage();
+    // Converts one file through the codec, levelling its MP3 side first (a ".mp3" source) or after
+    // (a ".mp3" destination) when chkNormalizar is checked at that moment. Raises the file errors.
+    void ConvertFile(const QString& source, const QString& dest, bool scramble);
 
 private Q_SLOTS:
     void edFileNameChange();
@@ -45,8 +50,11 @@ private:
     void ConnectHandlers();
     void BrowseFileName();
     void BrowseDirname();
+    void RefreshBatchCaptions();
+    void AddBatchFile(const QString& path);
 
     std::unique_ptr<Ui::TfrmTolvane> ui;
     QTimer* Timer;
     Dialogs::FileRequest OpenDialog;
+    std::optional<QStringList> BatchFiles; // the sources of the batch that runs, if one does
 };

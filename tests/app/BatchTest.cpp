@@ -1,0 +1,210 @@
+// The batch command: its messages, the files it converts, cancelling and errors.
+#include "AppError.h"
+#include "ConversionFixture.h"
+#include "MzkProgressFrm.h"
+#include "RecordingProgressWindow.h"
+#include "mzkUtilsWalker.h"
+
+#include <QDir>
+#include <QPushButton>
+
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The real progress window, which presses its own cancel button when the inner level of the
+// given file (counted from 1) opens, and counts the windows destroyed.
+class CancellingProgressWindow final : public ProgressWindow {
+public:
+    CancellingProgressWindow(int cancelDuringFile, int& destroyed)
+        : m_cancelDuringFile(cancelDuringFile), m_destroyed(destroyed) {}
+    ~CancellingProgressWindow() override { ++m_destroyed; }
+
+    void SetCaption(const QString& caption) override { m_window.SetCaption(caption); }
+    int AddLevel(int steps, const QString& text, int levels, bool stayOnTop, bool showCancel) override {
+        const int index = m_window.AddLevel(steps, text, levels, stayOnTop, showCancel);
+        if (index == 1 && ++m_filesBegun == m_cancelDuringFile) {
+            auto* cancel = m_window.findChild<QPushButton*>(S("btnCancelar"));
+            EXPECT_TRUE(cancel && cancel->isVisible());
+            if (cancel)
+                cancel->click();
+        }
+        return index;
+    }
+    void StepLevel(int index, int amount, const QString& text) override { m_window.StepLevel(index, amount, text); }
+    void CloseLevels(int index) override { m_window.CloseLevels(index); }
+    bool Cancelled() const override { return m_window.Cancelled(); }
+
+private:
+    TMzkfrmProgress m_window;
+    int m_cancelDuringFile;
+    int m_filesBegun = 0;
+    int& m_destroyed;
+};
+
+class BatchTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        ASSERT_TRUE(QDir(folder.Path()).mkdir(S("songs")));
+        Control<QLineEdit>("edDirname")->setText(Song(""));
+    }
+    QString Song(const char* name) const { return File("songs/") + S(name); }
+    // The sources in the order the walker lists them, as the batch takes them.
+    QStringList Listed(const QString& extension) const {
+        QStringList files;
+        WalkDirectory(
+            Song(""), extension, false, [&files](const QString& path) { files << path; }, nullptr, S("*.*"), {},
+            nullptr);
+        return files;
+    }
+    QStringList WriteSongs(const QStringList& names) const {
+        for (const QString& name : names)
+            WriteAll(Song(name.toUtf8().constData()), Sample(name.toUtf8().constData()));
+        return Listed(S(".smp"));
+    }
+    static QString Target(const QString& source) { return source.left(source.size() - 4) + S(".mp3"); }
+    const ScriptedDialogs::Shown& LastShown() const { return dialogs.History().back(); }
+};
+} // namespace
+
+TEST_F(BatchTest, ConvertsTheSourceTypeOfTheFolderIntoSmallLetterTargets) {
+    WriteAll(Song("a.smp"), Sample("a"));
+    WriteAll(Song("B.SMP"), Sample("B"));
+    WriteAll(Song("c.mp3"), "plain");
+    ASSERT_TRUE(QDir(Song("")).mkdir(S("sub")));
+    WriteAll(Song("sub/d.smp"), Sample("d"));
+    RecordingProgress progress;
+    dialogs.AnswerQuestion(true);
+    WatchEnabledAtNextDialog(); // the warning
+    Click("btnBatchConvert");
+
+    EXPECT_EQ(ReadAll(Song("a.mp3")), Transformed(Sample("a"), false));
+    EXPECT_EQ(ReadAll(Song("B.mp3")), Transformed(Sample("B"), false));
+    EXPECT_EQ(ReadAll(Song("c.mp3")), QByteArray("plain"));
+    EXPECT_FALSE(QFile::exists(Song("sub/d.mp3")));
+    EXPECT_FALSE(enabledDuringDialog);
+    EXPECT_TRUE(window->isEnabled());
+
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[0].kind, ScriptedDialogs::Shown::Kind::Question);
+    EXPECT_EQ(dialogs.History()[0].text, FormatText(Text(Text::REPLACE_FILES_WARNING), S(".mp3")));
+    EXPECT_TRUE(dialogs.History()[0].text.startsWith(S("Este proceso reemplazará los archivos .mp3 que")));
+    EXPECT_EQ(LastShown().icon, Dialogs::Icon::Information);
+    EXPECT_EQ(LastShown().title, ApplicationTitle());
+    EXPECT_EQ(LastShown().text, S("La conversión ha terminado."));
+
+    // One inner level per file under the outer level of two steps with its cancel button.
+    ASSERT_EQ(progress->closed.size(), 3u);
+    EXPECT_EQ(progress->closed[0].text, S("Convirtiendo archivo ..."));
+    EXPECT_EQ(progress->closed[0].steps, 3);
+    EXPECT_EQ(progress->closed[2].text, S("Convirtiendo archivos ..."));
+    EXPECT_EQ(progress->closed[2].steps, 2);
+    EXPECT_EQ(progress->closed[2].position, 2);
+    EXPECT_TRUE(progress->closed[2].showCancel);
+    EXPECT_EQ(progress->windowsMade, 1);
+    EXPECT_EQ(progress->windowsDestroyed, 1);
+}
+
+TEST_F(BatchTest, TheOtherDirectionScramblesTheMp3Files) {
+    WriteAll(Song("x.MP3"), Sample("x"));
+    WriteAll(Song("y.smp"), "scrambled");
+    Click("rbBatchToSmp");
+    dialogs.AnswerQuestion(true);
+    Click("btnBatchConvert");
+    EXPECT_EQ(dialogs.History()[0].text, FormatText(Text(Text::REPLACE_FILES_WARNING), S(".smp")));
+    EXPECT_EQ(ReadAll(Song("x.smp")), Transformed(Sample("x"), true));
+    EXPECT_EQ(ReadAll(Song("y.smp")), QByteArray("scrambled"));
+}
+
+TEST_F(BatchTest, EachCheckStopsTheCommandWithItsMessage) {
+    WriteAll(Song("only.mp3"), "plain");
+    const struct {
+        const char* why;
+        QString folder;
+        bool direction;
+        std::optional<bool> answer; // to the replace warning
+        QString error;              // empty: no message after the warning
+    } cases[] = {
+        {"no folder", File("nowhere"), true, {}, S("No existe el directorio origen.")},
+        {"an empty name", QString(), true, {}, S("No existe el directorio origen.")},
+        {"a file", Song("only.mp3"), true, {}, S("No existe el directorio origen.")},
+        {"no direction", Song(""), false, {}, S("No se ha seleccionado el tipo de conversión.")},
+        {"the warning answered No", Song(""), true, false, QString()},
+        {"no file of the source type", Song(""), true, true, S("No se encontraron archivos .smp a convertir.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Control<QLineEdit>("edDirname")->setText(c.folder);
+        for (const char* name : {"rbBatchToMp3", "rbBatchToSmp"})
+            Control<QRadioButton>(name)->setAutoExclusive(c.direction);
+        Control<QRadioButton>("rbBatchToMp3")->setChecked(c.direction);
+        Control<QRadioButton>("rbBatchToSmp")->setChecked(false);
+        if (c.answer)
+            dialogs.AnswerQuestion(*c.answer);
+        const std::size_t before = dialogs.History().size();
+        RecordingProgress progress;
+        Click("btnBatchConvert");
+
+        const std::size_t shown = dialogs.History().size() - before;
+        EXPECT_EQ(shown, (c.answer ? 1u : 0u) + (c.error.isEmpty() ? 0u : 1u));
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(LastShown().kind, ScriptedDialogs::Shown::Kind::Message);
+            EXPECT_EQ(LastShown().icon, Dialogs::Icon::Error);
+            EXPECT_EQ(LastShown().text, c.error);
+        }
+        EXPECT_EQ(progress->windowsMade, 0);
+        EXPECT_TRUE(window->isEnabled());
+    }
+    EXPECT_EQ(QDir(Song("")).entryList(QDir::Files | QDir::Hidden), QStringList{S("only.mp3")});
+}
+
+TEST_F(BatchTest, CancelFinishesTheCurrentFileAndSkipsTheRest) {
+    for (const int cancelDuring : {2, 3}) {
+        SCOPED_TRACE(cancelDuring);
+        const QStringList sources = WriteSongs({S("1.smp"), S("2.smp"), S("3.smp")});
+        ASSERT_EQ(sources.size(), 3);
+        int destroyed = 0;
+        SetProgressWindowFactory([&] { return std::make_unique<CancellingProgressWindow>(cancelDuring, destroyed); });
+        dialogs.AnswerQuestion(true);
+        Click("btnBatchConvert");
+        SetProgressWindowFactory({});
+
+        for (int i = 0; i < sources.size(); ++i) {
+            if (i < cancelDuring) {
+                EXPECT_EQ(ReadAll(Target(sources[i])), Transformed(ReadAll(sources[i]), false)) << i;
+            } else {
+                EXPECT_FALSE(QFile::exists(Target(sources[i]))) << i;
+            }
+        }
+        EXPECT_EQ(LastShown().icon, Dialogs::Icon::Warning);
+        EXPECT_EQ(LastShown().text, S("Se cancelo el proceso, no todos los archivos fueron convertidos."));
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_TRUE(window->isEnabled());
+        for (const QString& source : sources)
+            QFile::remove(Target(source));
+    }
+}
+
+TEST_F(BatchTest, AnErrorStopsTheBatchAndKeepsTheFilesConvertedBeforeIt) {
+    const QStringList sources = WriteSongs({S("1.smp"), S("2.smp"), S("3.smp")});
+    ASSERT_EQ(sources.size(), 3);
+    // The second file's target is a folder, which cannot be created as a file.
+    ASSERT_TRUE(QDir().mkdir(Target(sources[1])));
+    RecordingProgress progress;
+    dialogs.AnswerQuestion(true);
+    try {
+        Click("btnBatchConvert");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().startsWith(S("Cannot create file \"") + Target(sources[1]) + S("\". ")))
+            << error.text().toStdString();
+    }
+    EXPECT_EQ(ReadAll(Target(sources[0])), Transformed(ReadAll(sources[0]), false));
+    EXPECT_FALSE(QFile::exists(Target(sources[2])));
+    EXPECT_EQ(dialogs.History().size(), 1u) << "no final message";
+    EXPECT_EQ(progress->windowsDestroyed, 1);
+    EXPECT_TRUE(progress->open.empty());
+    EXPECT_TRUE(window->isEnabled());
+}

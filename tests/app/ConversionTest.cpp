@@ -1,0 +1,192 @@
+// The single-file command and the captions that follow the file name and the directions.
+#include "AppError.h"
+#include "ConversionFixture.h"
+
+#include <QDir>
+
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A gain program that levels by appending "L" to the file it is given, and logs the file's name.
+void WriteStandInGainProgram(const QString& path) {
+    WriteAll(path, "#!/bin/sh\nfor last; do :; done\nprintf L >>\"$last\"\necho \"$last\" >>\"$0.log\"\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+} // namespace
+
+TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
+    const struct {
+        const char* source;
+        const char* proposal;
+        const char* title;
+        const char* buttonCaption;
+        const char* optionCaption;
+        const char* defaultExtension;
+    } cases[] = {
+        {"Song.SMP", "Song.mp3", "Convertir a .mp3", "Convertir a .mp3", "Normalizar mp3 resultante.", "mp3"},
+        {"track.mp3", "track.smp", "Convertir a .smp", "Convertir a .smp", "Normalizar mp3 antes de convertirlo",
+         "smp"},
+        {"voice.wav", "voice", "Convertir a ", "Convertir", "Normalizar mp3 antes de convertirlo", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QByteArray original = Sample(c.source);
+        WriteAll(File(c.source), original);
+        Type(File(c.source));
+        EXPECT_EQ(Caption(*window, "btnConvertSingle"), S(c.buttonCaption));
+        EXPECT_EQ(Caption(*window, "chkNormalizar"), S(c.optionCaption));
+
+        // Chosen as proposed; the single group's direction is ".smp -> .mp3".
+        dialogs.AnswerFile(File(c.proposal));
+        WatchEnabledAtNextDialog();
+        Click("btnConvertSingle");
+        ASSERT_FALSE(dialogs.History().empty());
+        const ScriptedDialogs::Shown& shown = dialogs.History().back();
+        EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::Kind::SaveFile);
+        EXPECT_EQ(shown.request.title, S(c.title));
+        EXPECT_EQ(shown.request.initialFileName, File(c.proposal));
+        EXPECT_EQ(shown.request.defaultExtension, S(c.defaultExtension));
+        EXPECT_TRUE(shown.request.confirmOverwrite);
+        EXPECT_EQ(shown.request.filter, QString());
+        EXPECT_EQ(shown.request.initialFolder, QString());
+        EXPECT_FALSE(enabledDuringDialog);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(ReadAll(File(c.proposal)), Transformed(original, false));
+    }
+}
+
+TEST_F(ConversionTest, TheDirectionComesFromTheSingleGroupRadioButtonAlone) {
+    const QByteArray original = Sample("x");
+    WriteAll(File("x.smp"), original);
+    Type(File("x.smp"));
+    Click("rbSingleToSmp");
+    dialogs.AnswerFile(File("x.mp3"));
+    Click("btnConvertSingle");
+    EXPECT_EQ(ReadAll(File("x.mp3")), Transformed(original, true));
+    EXPECT_EQ(ReadAll(File("x.smp")), original);
+}
+
+TEST_F(ConversionTest, AMissingSourceOrAFolderShowsTheErrorAndNothingElse) {
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(S("folder.smp")));
+    for (const QString& source : {File("missing.smp"), File("folder.smp"), QString()}) {
+        SCOPED_TRACE(source.toStdString());
+        Type(source);
+        const std::size_t before = dialogs.History().size();
+        Click("btnConvertSingle");
+        ASSERT_EQ(dialogs.History().size(), before + 1);
+        const ScriptedDialogs::Shown& shown = dialogs.History().back();
+        EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::Kind::Message);
+        EXPECT_EQ(shown.icon, Dialogs::Icon::Error);
+        EXPECT_EQ(shown.title, ApplicationTitle());
+        EXPECT_EQ(shown.text, S("El archivo seleccionado no existe."));
+        EXPECT_TRUE(window->isEnabled());
+    }
+    EXPECT_FALSE(QFile::exists(File("missing.mp3")));
+}
+
+TEST_F(ConversionTest, AnExistingDestinationIsConvertedOnlyAfterTheSecondYes) {
+    const QByteArray original = Sample("Song");
+    WriteAll(File("Song.smp"), original);
+    WriteAll(File("Song.mp3"), "old");
+    Type(File("Song.smp"));
+
+    dialogs.AnswerFile(std::nullopt); // the save dialog cancelled
+    Click("btnConvertSingle");
+    dialogs.AnswerFile(File("Song.mp3"));
+    dialogs.AnswerQuestion(false);
+    WatchEnabledAtNextDialog();
+    Click("btnConvertSingle");
+    EXPECT_EQ(ReadAll(File("Song.mp3")), QByteArray("old"));
+    ASSERT_EQ(dialogs.History().size(), 3u);
+    const ScriptedDialogs::Shown& question = dialogs.History()[2];
+    EXPECT_EQ(question.kind, ScriptedDialogs::Shown::Kind::Question);
+    EXPECT_EQ(question.text, Text(Text::OVERWRITE_PROMPT));
+    EXPECT_TRUE(question.text.startsWith(S("El archivo destino ya existe")));
+    EXPECT_TRUE(window->isEnabled());
+
+    dialogs.AnswerFile(File("Song.mp3"));
+    dialogs.AnswerQuestion(true);
+    Click("btnConvertSingle");
+    EXPECT_EQ(ReadAll(File("Song.mp3")), Transformed(original, false));
+}
+
+TEST_F(ConversionTest, TheSourceAsDestinationFailsWithTheCreateErrorAndTheWindowIsEnabledAgain) {
+    const QByteArray original = Sample("same");
+    WriteAll(File("same.smp"), original);
+    Type(File("same.smp"));
+    dialogs.AnswerFile(File("same.smp"));
+    dialogs.AnswerQuestion(true);
+    // The error leaves the handler; the application's error display shows its text.
+    try {
+        Click("btnConvertSingle");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().startsWith(S("Cannot create file \"") + File("same.smp") + S("\". ")))
+            << error.text().toStdString();
+    }
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(ReadAll(File("same.smp")), original);
+    EXPECT_EQ(QDir(folder.Path()).entryList({S("same*")}, QDir::Files | QDir::Hidden), QStringList{S("same.smp")});
+}
+
+TEST_F(ConversionTest, TheBatchCaptionsFollowOnlyTheBatchDirection) {
+    Type(File("track.mp3"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 antes de convertirlo"));
+    // rbBatchToMp3 is checked: a click in the single group sets the batch captions from it.
+    Click("rbSingleToSmp");
+    EXPECT_EQ(Caption(*window, "btnBatchConvert"), S("Convertir a .mp3"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 resultante."));
+    EXPECT_EQ(Caption(*window, "btnConvertSingle"), S("Convertir a .smp"));
+
+    Click("rbBatchToSmp");
+    EXPECT_EQ(Caption(*window, "btnBatchConvert"), S("Convertir a .smp"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 antes de convertirlo"));
+
+    // Neither batch direction chosen.
+    for (const char* name : {"rbBatchToMp3", "rbBatchToSmp"}) {
+        Control<QRadioButton>(name)->setAutoExclusive(false);
+        Control<QRadioButton>(name)->setChecked(false);
+    }
+    Click("rbSingleToMp3");
+    EXPECT_EQ(Caption(*window, "btnBatchConvert"), S("Convertir"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 antes de convertirlo"));
+
+    // The file name sets the option's caption again.
+    Type(File("b.SMP"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 resultante."));
+}
+
+TEST_F(ConversionTest, TheOptionLevelsTheMp3SideBeforeOrAfterTheCopy) {
+    WriteStandInGainProgram(File("mp3gain"));
+    window = Start();
+    auto* option = Control<QCheckBox>("chkNormalizar");
+    ASSERT_FALSE(option->isHidden());
+    const QByteArray original = Sample("level");
+    const struct {
+        const char* source;
+        const char* dest;
+        bool toSmp;
+        bool option;
+        QByteArray sourceAfter;
+        QByteArray destAfter;
+    } cases[] = {
+        {"a.Mp3", "a.smp", true, true, original + "L", Transformed(original + "L", true)},
+        {"b.smp", "b.MP3", false, true, original, Transformed(original, false) + "L"},
+        {"c.mp3", "c.smp", true, false, original, Transformed(original, true)},
+        {"d.smp", "d.mp3", false, false, original, Transformed(original, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        WriteAll(File(c.source), original);
+        option->setChecked(c.option);
+        Control<QRadioButton>(c.toSmp ? "rbSingleToSmp" : "rbSingleToMp3")->setChecked(true);
+        Type(File(c.source));
+        dialogs.AnswerFile(File(c.dest));
+        Click("btnConvertSingle");
+        EXPECT_EQ(ReadAll(File(c.source)), c.sourceAfter);
+        EXPECT_EQ(ReadAll(File(c.dest)), c.destAfter);
+    }
+    EXPECT_EQ(ReadAll(File("mp3gain.log")), (File("a.Mp3") + u'\n' + File("b.MP3") + u'\n').toUtf8());
+}
