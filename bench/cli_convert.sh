@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end speed of tolvane-cli against the plain copy tools, in one run:
-#   convert: `tolvane-cli convert` of one large file against `cat` of the same file;
+#   convert: `tolvane-cli convert` of one large file against `cat` of the same file (and, for
+#            reference, `dd` with 256 KiB reads and writes: cat copies inside the kernel with
+#            copy_file_range, while a conversion must pass every byte through the program);
 #   batch:   `tolvane-cli batch` of many small files against `cp` of the same files;
 #   memory:  peak resident size of `tolvane-cli convert` for two file sizes.
 # Both sides of a comparison run in turns, RUNS times each, with a warm page cache; outputs are
@@ -51,8 +53,9 @@ compare() {
     ours_fastest=$(tr ' ' '\n' <<<"$ours" | fastest)
     printf '%-12s median %s, fastest %s\n' "$base_label:" "$(ms "$base_median")" "$(ms "$base_fastest")"
     printf '%-12s median %s, fastest %s\n' "tolvane-cli:" "$(ms "$ours_median")" "$(ms "$ours_fastest")"
-    printf '%s ratio: median %s, fastest %s (goal <= %s)\n' "$name" "$(ratio "$ours_median" "$base_median")" \
-        "$(ratio "$ours_fastest" "$base_fastest")" "$goal"
+    printf '%s ratio: median %s, fastest %s' "$name" "$(ratio "$ours_median" "$base_median")" \
+        "$(ratio "$ours_fastest" "$base_fastest")"
+    [ "$goal" = - ] && echo || echo " (goal <= $goal)"
 }
 
 # Peak resident size, in KiB, of converting a file of the given size.
@@ -67,16 +70,20 @@ echo "== convert: one file of $big_mib MiB, $runs runs =="
 big="$work/big.mp3"
 head -c "$((big_mib * 1024 * 1024))" /dev/urandom >"$big"
 cat "$big" >/dev/null
-cat_times=() cli_times=()
+cat_times=() dd_times=() cli_times=()
 for ((i = 0; i < runs; i++)); do
     rm -f "$work/big.cat" "$work/big.smp"
     sync
     cat_times+=("$(elapsed sh -c 'cat "$1" >"$2"' sh "$big" "$work/big.cat")")
     rm -f "$work/big.cat"
     sync
+    dd_times+=("$(elapsed dd if="$big" of="$work/big.dd" bs=256k status=none)")
+    rm -f "$work/big.dd"
+    sync
     cli_times+=("$(elapsed "$cli" convert --quiet "$big" "$work/big.smp")")
 done
 compare convert 1.2 cat "${cat_times[*]}" "${cli_times[*]}"
+compare "convert against dd" - dd "${dd_times[*]}" "${cli_times[*]}"
 rm -f "$big" "$work/big.smp" "$work/big.cat"
 
 echo "== batch: $files files of $file_kib KiB, $runs runs =="

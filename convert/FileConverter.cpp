@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 namespace {
-constexpr qint64 BlockSize = 1024;             // one progress step
-constexpr qint64 ChunkSize = 256 * BlockSize; // what one read and one write move
+constexpr qint64 BlockSize = 1024; // one progress step
+// What one read and one write move: small enough to stay in the processor's cache from the read
+// through the transform to the write.
+constexpr qint64 ChunkSize = 256 * BlockSize;
 const QString ProgressCaption = QStringLiteral("Por favor espere ...");
 
 QString FullPath(const QString& fileName) {
