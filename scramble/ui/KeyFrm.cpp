@@ -1,0 +1,179 @@
+#include "KeyFrm.h"
+
+#include "AppError.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "KeyFile.h"
+#include "Language.h"
+#include "MzkStrings.h"
+#include "ProgramFolder.h"
+#include "StrToInt.h"
+#include "ui_KeyFrm.h"
+
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <algorithm>
+
+namespace {
+const QByteArray XorSection = QByteArrayLiteral("XOR");
+const QByteArray RotateSection = QByteArrayLiteral("ROTATE");
+
+bool NeedsQuotes(const QString& line) {
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= u' ' || c == u',' || c == u'"'; });
+}
+
+// The lines of a text box: a line break ends a line, so a final break adds no empty line.
+QStringList Lines(const QString& text) {
+    QStringList lines = text.split(u'\n');
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Text box contents holding the items one to a line, each line ended by a line break.
+QString LinesText(const QList<QByteArray>& items) {
+    QString text;
+    for (const QByteArray& item : items)
+        text += QString::fromUtf8(item) + u'\n';
+    return text;
+}
+
+// Raises the integer conversion error for the first item of a stored key text that LoadAlgorithm
+// would refuse, reading it back as LoadAlgorithm does.
+void CheckStoredKeyText(const QByteArray& stored) {
+    for (const QByteArray& item : SplitKeyText(Unescape(stored)))
+        StrToInt(item);
+}
+
+// Lines joined by commas; a line holding a character of code 32 or less, a comma or a double quote
+// is enclosed in double quotes with its quotes doubled; a single empty line gives two double quotes.
+QString JoinKeyLines(const QStringList& lines) {
+    if (lines.size() == 1 && lines.constFirst().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList joined;
+    for (const QString& line : lines) {
+        if (NeedsQuotes(line))
+            joined << u'"' + QString(line).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        else
+            joined << line;
+    }
+    return joined.join(u',');
+}
+
+Dialogs::FileRequest KeyFileRequest(const QString& title) {
+    Dialogs::FileRequest request;
+    request.title = title;
+    request.filter = QStringLiteral("*.key|*.key");
+    request.defaultExtension = QStringLiteral("key");
+    request.initialFolder = ProgramFolder();
+    request.initialFolder.chop(1);
+    return request;
+}
+} // namespace
+
+TfrmKey::TfrmKey(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmKey>()) {
+    ui->setupUi(this);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    ui->lblTimes->adjustSize();
+    ui->lblTime->adjustSize();
+    ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    setFixedSize(382, 275);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmKey::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmKey::btnCancelClick);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfrmKey::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfrmKey::SpeedButton2Click);
+}
+
+TfrmKey::~TfrmKey() = default;
+
+void TfrmKey::SetTexts(const TLanguage& language) {
+    setWindowTitle(language[Text::frmKey_CAPTION]);
+    ui->btnOK->setText(language[Text::frmKey_btnOK]);
+    ui->btnCancel->setText(language[Text::frmKey_btnCancel]);
+    ui->gbRotate->setTitle(language[Text::frmKey_gbRotate]);
+    ui->gbXORkey->setTitle(language[Text::frmKey_gbXORkey]);
+    ui->lblTimes->setText(language[Text::frmKey_lblTimes]);
+    ui->lblTime->setText(language[Text::frmKey_lblTime]);
+    ui->lblTimes->adjustSize();
+    ui->lblTime->adjustSize();
+    ui->rgRotate->setItems({language[Text::frmKey_rgRotate_disabled], language[Text::frmKey_rgRotate_right],
+                            language[Text::frmKey_rgRotate_left]});
+    ui->cboTime->clear();
+    ui->cboTime->addItems({language[Text::frmKey_cboTime_beforeXOR], language[Text::frmKey_cboTime_afterXOR]});
+    SetLoadTitle(language[Text::frmKey_LoadFromFile]);
+    SetSaveTitle(language[Text::frmKey_SaveToFile]);
+}
+
+void TfrmKey::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmKey::FormShow() {
+    ReadKeyFile(KeyFilePath());
+}
+
+void TfrmKey::ReadKeyFile(const QString& fileName) {
+    const IniFile file(fileName);
+    // Stored escaped, read back as LoadAlgorithm reads it.
+    const QByteArray keyText = Unescape(file.ReadString(XorSection, "KEY", Escape(QByteArray(DefaultKeyText))));
+    ui->memKey->setPlainText(LinesText(SplitKeyText(keyText)));
+    ui->rgRotate->setItemIndex(file.ReadInteger(RotateSection, "KIND", 0));
+    ui->seTimes->setValue(file.ReadInteger(RotateSection, "COUNT", 0));
+    const int time = file.ReadInteger(RotateSection, "TIME", 0);
+    ui->cboTime->setCurrentIndex(time >= 0 && time < ui->cboTime->count() ? time : -1);
+}
+
+void TfrmKey::WriteKeyFile(const QString& fileName) {
+    IniFile file(fileName);
+    file.WriteString(XorSection, "KEY", Escape(KeyText()));
+    file.WriteInteger(RotateSection, "KIND", ui->rgRotate->ItemIndex());
+    file.WriteInteger(RotateSection, "COUNT", RotateCount());
+    file.WriteInteger(RotateSection, "TIME", ui->cboTime->currentIndex());
+}
+
+QByteArray TfrmKey::KeyText() const {
+    return JoinKeyLines(Lines(ui->memKey->toPlainText())).toUtf8();
+}
+
+// The number shown; a text that is not an integer counts as 0.
+int TfrmKey::RotateCount() const {
+    bool ok = false;
+    const int count = ui->seTimes->locale().toInt(ui->seTimes->cleanText(), &ok);
+    return ok ? count : 0;
+}
+
+// A key that LoadAlgorithm could not read is refused: the dialog stays open, nothing is written.
+void TfrmKey::btnOKClick() {
+    try {
+        CheckStoredKeyText(Escape(KeyText()));
+    } catch (const AppError& error) {
+        TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), error.text() + u'.');
+        return;
+    }
+    WriteKeyFile(KeyFilePath());
+    accept();
+}
+
+void TfrmKey::btnCancelClick() {
+    reject();
+}
+
+void TfrmKey::SpeedButton1Click() {
+    Dialogs::FileRequest request = KeyFileRequest(SaveTitle);
+    request.confirmOverwrite = true;
+    if (const std::optional<QString> fileName = TheDialogs().SaveFile(request))
+        WriteKeyFile(*fileName);
+}
+
+void TfrmKey::SpeedButton2Click() {
+    if (const std::optional<QString> fileName = TheDialogs().OpenFile(KeyFileRequest(LoadTitle)))
+        ReadKeyFile(*fileName);
+}

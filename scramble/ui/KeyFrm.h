@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+struct TLanguage;
+
+namespace Ui {
+class TfrmKey;
+}
+
+// The key dialog: shows the scramble settings of "HexKey.key" (read when the dialog is shown),
+// saves them to other ".key" files and loads them from such files; OK writes "HexKey.key".
+class TfrmKey : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmKey(QWidget* parent = nullptr);
+    ~TfrmKey() override;
+
+    // The captions, the rotation choices, the moments and the file dialogs' titles from a language.
+    void SetTexts(const TLanguage& language);
+    void SetLoadTitle(const QString& title) { LoadTitle = title; }
+    void SetSaveTitle(const QString& title) { SaveTitle = title; }
+
+    // Reads a key file into the controls (a missing file or value shows its default); writes nothing.
+    void ReadKeyFile(const QString& fileName);
+    // Writes the controls into a key file: "XOR"/"KEY", then "ROTATE"/"KIND", "COUNT", "TIME".
+    void WriteKeyFile(const QString& fileName);
+
+private Q_SLOTS:
+    void btnOKClick();
+    void btnCancelClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    // The lines of memKey joined by commas, quoted where a line needs it.
+    QByteArray KeyText() const;
+    int RotateCount() const;
+
+    std::unique_ptr<Ui::TfrmKey> ui;
+    QString LoadTitle;
+    QString SaveTitle;
+};
