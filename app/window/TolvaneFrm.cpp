@@ -66,7 +66,9 @@ TfrmTolvane::TfrmTolvane(QWidget* parent)
 TfrmTolvane::~TfrmTolvane() = default;
 
 void TfrmTolvane::SetUpControls() {
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where it is installed, else a face of similar width.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
     setFont(font);
     ui->lblSOrigen->adjustSize();
