@@ -3,7 +3,8 @@
 #include "Bass.h"
 #include "BassError.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -34,16 +35,18 @@ private:
 // SDL's audio subsystem, started for the life of an output.
 class SdlAudio {
 public:
-    SdlAudio() : m_started(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+    SdlAudio() : m_sdl(Sdl()), m_started(m_sdl && m_sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {}
     ~SdlAudio() {
         if (m_started)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
     bool Started() const { return m_started; }
+    const SdlLibrary& operator*() const { return *m_sdl; }
 
 private:
+    const SdlLibrary* m_sdl;
     bool m_started;
 };
 
@@ -52,7 +55,7 @@ class DeviceOutput final : public Output {
 public:
     DeviceOutput(int device, int rate, std::size_t blockFrames)
         : m_rate(rate), m_aheadFrames(blockFrames * BlocksAhead) {
-        const int count = m_sdl.Started() ? SDL_GetNumAudioDevices(0) : 0;
+        const int count = m_sdl.Started() ? (*m_sdl).GetNumAudioDevices(0) : 0;
         if (device < -1 || device > count)
             throw BassError{BASS_ERROR_DEVICE};
         if (!m_sdl.Started())
@@ -63,13 +66,13 @@ public:
         wanted.channels = 2;
         wanted.samples = DeviceBufferFrames;
         SDL_AudioSpec obtained{};
-        m_device = SDL_OpenAudioDevice(device == -1 ? nullptr : SDL_GetAudioDeviceName(device - 1, 0), 0, &wanted,
-                                       &obtained, 0);
+        m_device = (*m_sdl).OpenAudioDevice(device == -1 ? nullptr : (*m_sdl).GetAudioDeviceName(device - 1, 0), 0,
+                                            &wanted, &obtained, 0);
         if (m_device == 0)
             throw BassError{BASS_ERROR_DRIVER};
-        SDL_PauseAudioDevice(m_device, 0);
+        (*m_sdl).PauseAudioDevice(m_device, 0);
     }
-    ~DeviceOutput() override { SDL_CloseAudioDevice(m_device); }
+    ~DeviceOutput() override { (*m_sdl).CloseAudioDevice(m_device); }
     DeviceOutput(const DeviceOutput&) = delete;
     DeviceOutput& operator=(const DeviceOutput&) = delete;
 
@@ -80,9 +83,9 @@ public:
         }
     }
     void Write(const float* frames, std::size_t count) override {
-        SDL_QueueAudio(m_device, frames, static_cast<Uint32>(count * FrameBytes));
+        (*m_sdl).QueueAudio(m_device, frames, static_cast<Uint32>(count * FrameBytes));
     }
-    std::uint64_t FramesQueued() const override { return SDL_GetQueuedAudioSize(m_device) / FrameBytes; }
+    std::uint64_t FramesQueued() const override { return (*m_sdl).GetQueuedAudioSize(m_device) / FrameBytes; }
 
 private:
     SdlAudio m_sdl;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <SDL.h>
+
+// The SDL2 audio functions the output uses, loaded from the system's SDL2 library the first time
+// a real output device is opened. Programs that never play to a device (the command-line
+// conversions, the "no sound" device) do not pay for loading SDL and the libraries it pulls in.
+struct SdlLibrary {
+    decltype(&SDL_InitSubSystem) InitSubSystem;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&SDL_GetNumAudioDevices) GetNumAudioDevices;
+    decltype(&SDL_GetAudioDeviceName) GetAudioDeviceName;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&SDL_QueueAudio) QueueAudio;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
+};
+
+// The loaded functions, or nullptr when SDL2 cannot be loaded. Loaded once; thread-safe.
+const SdlLibrary* Sdl();
