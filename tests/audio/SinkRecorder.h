@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ToneFiles.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+// The PulseAudio null sink that scripts/test.sh starts and names in TOLVANE_NULL_SINK. Without
+// one the test fails in CI and is skipped elsewhere.
+#define REQUIRE_NULL_SINK(variable)                                                                                    \
+    const QString variable = qEnvironmentVariable("TOLVANE_NULL_SINK");                                                \
+    if (variable.isEmpty()) {                                                                                          \
+        if (qEnvironmentVariable("CI") == u"true")                                                                     \
+            FAIL() << "TOLVANE_NULL_SINK is not set: scripts/test.sh starts the null sink";                            \
+        GTEST_SKIP() << "no PulseAudio null sink (run through scripts/test.sh)";                                       \
+    }
+
+// Records what the sink plays, from its monitor, as 16-bit stereo at 44100 Hz with parec.
+class SinkRecorder {
+public:
+    // Starts recording and gives the recorder time to listen before anything plays.
+    explicit SinkRecorder(const QString& sink);
+
+    bool Started() const { return m_recorder.Started(); }
+    // Ends the recording; the interleaved samples heard since the start.
+    std::vector<std::int16_t> Stop();
+
+private:
+    QTemporaryDir m_folder;
+    ChildProcess m_recorder;
+};
+
+// Expects the recording to hold the tone, on both channels, for about its length.
+void ExpectHeardTone(const std::vector<std::int16_t>& samples, double seconds, double frequency);
