@@ -1,5 +1,6 @@
 // The key dialog driven directly: its controls, reading and writing key files, saving and loading,
 // and the refusal of a key that could not be read back.
+#include "AppError.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "KeyFrm.h"
@@ -9,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,4 +279,18 @@ TEST_F(KeyDialogTest, OkRefusesAKeyThatCouldNotBeReadBack) {
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(ReadAll(KeyFilePath()), stored);
     }
+}
+
+TEST_F(KeyDialogTest, AKeyFileThatCannotBeWrittenLeavesTheDialogOpen) {
+    const auto dialog = Open();
+    // A folder where the key file should be: no one can write it.
+    ASSERT_TRUE(QDir().mkdir(KeyFilePath()));
+    try {
+        Click(*dialog, "btnOK");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), S("Unable to write to ") + KeyFilePath());
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
 }
