@@ -1,9 +1,5 @@
 #include "mzkUtilsProgress.h"
 
-#include "AppError.h"
-
-#include <QFileInfo>
-#include <source_location>
 
 namespace {
 // The default presenter: shows nothing, only keeps the number of open levels.
@@ -36,22 +32,22 @@ std::unique_ptr<ProgressWindow> MakeWindow() {
     return std::make_unique<SilentProgressWindow>();
 }
 
-// A negative step count or no room for a bar is a fault of the caller, reported before anything changes.
-void Require(bool condition, std::source_location where = std::source_location::current()) {
-    if (!condition)
-        throw AppError(QStringLiteral("Assertion failure (%1, line %2)")
-                           .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
-                           .arg(where.line()));
-}
 } // namespace
+
+void CheckLevelArguments(int steps, int levels) {
+    static const QString source = QStringLiteral("standard\\code\\forms\\MzkProgressFrm");
+    if (steps < 0)
+        throw AssertionFailure(source, 72);
+    if (levels < 1)
+        throw AssertionFailure(source, 73);
+}
 
 void SetProgressWindowFactory(ProgressWindowFactory factory) {
     State().factory = std::move(factory);
 }
 
 int BeginProgress(int steps, const QString& text, int levels, const QString& caption, bool showCancel) {
-    Require(steps >= 0);
-    Require(levels >= 1);
+    CheckLevelArguments(steps, levels);
     auto& window = State().window;
     const bool fresh = !window;
     if (fresh)

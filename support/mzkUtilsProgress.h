@@ -1,8 +1,28 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
+
+// A broken precondition of a progress level (negative steps, fewer than one level). The message is
+// "Assertion failure"; source and line name the check that failed.
+class AssertionFailure : public AppError {
+public:
+    AssertionFailure(QString source, int line)
+        : AppError(QStringLiteral("Assertion failure")), m_source(std::move(source)), m_line(line) {}
+    const QString& Source() const noexcept { return m_source; }
+    int Line() const noexcept { return m_line; }
+
+private:
+    QString m_source;
+    int m_line;
+};
+
+// Raises AssertionFailure when steps is negative or levels below 1; every presenter checks a new
+// level with it before it changes anything.
+void CheckLevelArguments(int steps, int levels);
 
 // The progress operations: a stack of labelled levels shown by one progress window at a time.
 // BeginProgress creates the window on the first open, EndProgress(0) destroys it. The window

@@ -11,10 +11,6 @@
 
 namespace {
 
-const QString kAssertSource = QStringLiteral("standard\\code\\forms\\MzkProgressFrm");
-constexpr int kStepsCheckLine = 72;
-constexpr int kLevelsCheckLine = 73;
-
 // The shortest time between two rounds of event processing for steps that repaint nothing.
 constexpr qint64 kEventIntervalMs = 5;
 
@@ -59,10 +55,7 @@ void TMzkfrmProgress::SetCaption(const QString& caption) {
 
 int TMzkfrmProgress::AddLevel(int steps, const QString& text, int levels, bool stayOnTop, bool showCancel) {
     SetStayOnTop(stayOnTop);
-    if (steps < 0)
-        throw AssertionFailure(kAssertSource, kStepsCheckLine);
-    if (levels < 1)
-        throw AssertionFailure(kAssertSource, kLevelsCheckLine);
+    CheckLevelArguments(steps, levels);
     const int bars = int(m_bars.size());
     m_maxLevels = std::max({levels, bars, m_maxLevels});
     const int result = m_depth++;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppError.h"
 #include "mzkUtilsProgress.h"
 
 #include <QElapsedTimer>
@@ -12,20 +11,6 @@
 class QLabel;
 class QPushButton;
 class TGauge;
-
-// A broken precondition of the progress window. The message is "Assertion failure"; the source and
-// line name the check that failed.
-class AssertionFailure : public AppError {
-public:
-    AssertionFailure(QString source, int line)
-        : AppError(QStringLiteral("Assertion failure")), m_source(std::move(source)), m_line(line) {}
-    const QString& Source() const noexcept { return m_source; }
-    int Line() const noexcept { return m_line; }
-
-private:
-    QString m_source;
-    int m_line;
-};
 
 // The progress window: a stack of labelled bars, the outermost on top, and an optional cancel
 // button. It only ever grows while it lives, remembers the focused widget when it is created and

@@ -65,8 +65,9 @@ TEST(Progress, BadArgumentsFailBeforeAnythingChanges) {
         try {
             BeginProgress(steps, S("x"), levels, S("c"), false);
             ADD_FAILURE() << "no error for steps " << steps << " levels " << levels;
-        } catch (const AppError& error) {
-            EXPECT_TRUE(error.text().startsWith(S("Assertion failure"))) << error.what();
+        } catch (const AssertionFailure& failure) {
+            EXPECT_EQ(failure.text(), S("Assertion failure"));
+            EXPECT_EQ(failure.Line(), steps < 0 ? 72 : 73);
         }
     }
     EXPECT_EQ(progress->windowsMade, 0);
