@@ -107,34 +107,15 @@ TEST_F(FileConverterTest, OpenAndCreateErrorsNameTheFullPath) {
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
 }
 
-TEST_F(FileConverterTest, ADestinationOrFolderWeMayNotWriteIsACreateError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    WriteAll(File("a.mp3"), "abc");
-    WriteAll(File("locked.smp"), "old");
-    ASSERT_TRUE(QFile::setPermissions(File("locked.smp"), QFile::ReadOwner));
-    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("locked.smp"), true); }),
-              S("Cannot create file \"%1\". %2").arg(File("locked.smp"), Cause(EACCES)));
-    EXPECT_EQ(ReadAll(File("locked.smp")), QByteArray("old"));
-    ASSERT_TRUE(QDir().mkdir(File("closed")));
-    ASSERT_TRUE(QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("closed/a.smp"), true); }),
-              S("Cannot create file \"%1\". %2").arg(File("closed/a.smp"), Cause(EACCES)));
-    QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// Runs action in a child process whose files may not grow beyond limit bytes; returns what the
-// child reports through a pipe.
-QByteArray RunWithFileSizeLimit(rlim_t limit, const std::function<QByteArray()>& action) {
+// Runs action in a child process prepared by prepareChild; returns what the child reports through a pipe.
+QByteArray RunInChild(const std::function<void()>& prepareChild, const std::function<QByteArray()>& action) {
     int fds[2];
     if (::pipe(fds) != 0)
         return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit rl{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
+        prepareChild();
         const QByteArray report = action();
         [[maybe_unused]] const auto written = ::write(fds[1], report.constData(), size_t(report.size()));
         ::_exit(0);
@@ -148,6 +129,50 @@ QByteArray RunWithFileSizeLimit(rlim_t limit, const std::function<QByteArray()>&
     int status = 0;
     ::waitpid(child, &status, 0);
     return report;
+}
+
+// A child whose files may not grow beyond limit bytes.
+QByteArray RunWithFileSizeLimit(rlim_t limit, const std::function<QByteArray()>& action) {
+    return RunInChild(
+        [limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit rl{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+        },
+        action);
+}
+
+// A child bound by file permissions: the superuser's child becomes the unprivileged user "nobody".
+QByteArray RunWithoutPrivileges(const std::function<QByteArray()>& action) {
+    return RunInChild(
+        [] {
+            constexpr uid_t nobody = 65534;
+            if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(1);
+        },
+        action);
+}
+
+TEST_F(FileConverterTest, ADestinationOrFolderWeMayNotWriteIsACreateError) {
+    // The folder is open to everyone, so that only the permissions set below stand in the way.
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
+    WriteAll(File("a.mp3"), "abc");
+    ASSERT_TRUE(QFile::setPermissions(File("a.mp3"), QFile::ReadOwner | QFile::ReadOther));
+    WriteAll(File("locked.smp"), "old");
+    ASSERT_TRUE(QFile::setPermissions(File("locked.smp"), QFile::ReadOwner | QFile::ReadOther));
+    ASSERT_TRUE(QDir().mkdir(File("closed")));
+    ASSERT_TRUE(QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther));
+    const QByteArray report = RunWithoutPrivileges([&] {
+        return (ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("locked.smp"), true); }) + u'|' +
+                ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("closed/a.smp"), true); }))
+            .toUtf8();
+    });
+    EXPECT_EQ(QString::fromUtf8(report), S("Cannot create file \"%1\". %2|Cannot create file \"%3\". %2")
+                                             .arg(File("locked.smp"), Cause(EACCES), File("closed/a.smp")));
+    EXPECT_EQ(ReadAll(File("locked.smp")), QByteArray("old"));
+    EXPECT_EQ(Names(), QStringList({S("a.mp3"), S("closed"), S("locked.smp")}));
+    QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(FileConverterTest, AFullDiskLeavesNoPartialFileAndTheOldDestination) {
