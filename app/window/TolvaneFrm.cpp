@@ -111,10 +111,17 @@ void TfrmTolvane::SetUpControls() {
 void TfrmTolvane::ConnectHandlers() {
     connect(ui->edFileName, &QLineEdit::textChanged, this, &TfrmTolvane::edFileNameChange);
     connect(ui->btnConvertSingle, &QPushButton::clicked, this, &TfrmTolvane::btnConvertSingleClick);
-    connect(ui->rbSingleToMp3, &QRadioButton::clicked, this, &TfrmTolvane::rbToMp3Click);
-    connect(ui->rbBatchToMp3, &QRadioButton::clicked, this, &TfrmTolvane::rbToMp3Click);
-    connect(ui->rbSingleToSmp, &QRadioButton::clicked, this, &TfrmTolvane::rbToSmpClick);
-    connect(ui->rbBatchToSmp, &QRadioButton::clicked, this, &TfrmTolvane::rbToSmpClick);
+    // A radio button's click handler runs when the button becomes checked.
+    const auto onChecked = [this](QRadioButton* button, void (TfrmTolvane::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                (this->*handler)();
+        });
+    };
+    onChecked(ui->rbSingleToMp3, &TfrmTolvane::rbToMp3Click);
+    onChecked(ui->rbBatchToMp3, &TfrmTolvane::rbToMp3Click);
+    onChecked(ui->rbSingleToSmp, &TfrmTolvane::rbToSmpClick);
+    onChecked(ui->rbBatchToSmp, &TfrmTolvane::rbToSmpClick);
     connect(ui->btnBatchConvert, &QPushButton::clicked, this, &TfrmTolvane::btnBatchConvertClick);
     connect(ui->btnPlay, &QToolButton::clicked, this, &TfrmTolvane::btnPlayClick);
     connect(ui->btnStop, &QToolButton::clicked, this, &TfrmTolvane::btnStopClick);
