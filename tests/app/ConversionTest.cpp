@@ -156,6 +156,10 @@ TEST_F(ConversionTest, TheBatchCaptionsFollowOnlyTheBatchDirection) {
     // The file name sets the option's caption again.
     Type(File("b.SMP"));
     EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 resultante."));
+
+    // Clicking a button that is checked already runs no handler: the file name's caption stays.
+    Click("rbSingleToMp3");
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 resultante."));
 }
 
 TEST_F(ConversionTest, TheOptionLevelsTheMp3SideBeforeOrAfterTheCopy) {
