@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
+#include <mutex>
 
 // The hot loop is also built for the wider vector units of x86-64 and chosen at run time (not
 // under ThreadSanitizer, whose run-time is not ready yet when the loader picks the clone).
@@ -14,8 +14,15 @@
 #endif
 
 namespace {
-std::atomic<AlgorithmSnapshot>& Published() {
-    static std::atomic<AlgorithmSnapshot> published{std::make_shared<const TAlgorithm>()};
+// The published settings behind a lock. (The std::atomic<std::shared_ptr> of libstdc++ 12 ends a
+// load with a relaxed release of its inner lock, so a load and a later store race.)
+struct PublishedSettings {
+    std::mutex mutex;
+    AlgorithmSnapshot settings = std::make_shared<const TAlgorithm>();
+};
+
+PublishedSettings& Published() {
+    static PublishedSettings published;
     return published;
 }
 
@@ -148,11 +155,17 @@ private:
 } // namespace
 
 AlgorithmSnapshot Algorithm() {
-    return Published().load(std::memory_order_acquire);
+    PublishedSettings& published = Published();
+    const std::lock_guard lock(published.mutex);
+    return published.settings;
 }
 
 void SetAlgorithm(TAlgorithm settings) {
-    Published().store(std::make_shared<const TAlgorithm>(std::move(settings)), std::memory_order_release);
+    // The settings replaced are released after the lock, by the last reader that holds them.
+    AlgorithmSnapshot next = std::make_shared<const TAlgorithm>(std::move(settings));
+    PublishedSettings& published = Published();
+    const std::lock_guard lock(published.mutex);
+    published.settings.swap(next);
 }
 
 // Counts 0 and 8 leave the byte unchanged; larger counts rotate by the count modulo 8.
