@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "WindowFixture.h"
 
 #include <QFile>
@@ -24,10 +25,7 @@ protected:
 
     // What the codec makes of bytes with the settings loaded, from key position 0.
     static QByteArray Transformed(QByteArray bytes, bool scramble) {
-        std::int32_t position = 0;
-        TransformBuffer(*Algorithm(), reinterpret_cast<std::uint8_t*>(bytes.data()), std::size_t(bytes.size()),
-                        position, scramble);
-        return bytes;
+        return TransformedBytes(*Algorithm(), std::move(bytes), scramble);
     }
     // Bytes that differ from file to file (a tag) and run over several 1024-byte blocks.
     static QByteArray Sample(const char* tag) {

@@ -1,4 +1,5 @@
 #include "MzkLevel.h"
+#include "PaintCounter.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -191,13 +192,7 @@ TEST(MzkLevel, SettersKeepTheLevelWithinTheLimits) {
 }
 
 TEST(MzkLevel, RepaintsOnlyWhenAValueChanges) {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     TMzkLevel meter;
     meter.show();
     QCoreApplication::processEvents();

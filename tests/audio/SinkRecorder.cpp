@@ -2,14 +2,32 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 QString RecordingFile(const QTemporaryDir& folder) {
     return folder.filePath(QStringLiteral("monitor.raw"));
 }
 } // namespace
+
+SinkLock::SinkLock() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath());
+    const QByteArray path = QFile::encodeName(runtime + QStringLiteral("/tolvane-null-sink.lock"));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX);
+}
+
+SinkLock::~SinkLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 SinkRecorder::SinkRecorder(const QString& sink)
     : m_recorder(QStringLiteral("parec"),
@@ -31,5 +49,5 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
 void ExpectHeardTone(const std::vector<std::int16_t>& samples, double seconds, double frequency) {
     EXPECT_NEAR(SoundingFrames(samples) / 44100.0, seconds, 0.1) << "recorded " << samples.size() / 2 << " frames";
     for (int channel = 0; channel < 2; ++channel)
-        EXPECT_NEAR(SignChangesPerSecond(samples, channel, 44100), 2 * frequency, 10.0) << "channel " << channel;
+        EXPECT_NEAR(MedianPeriodFrequency(samples, channel, 44100), frequency, 5.0) << "channel " << channel;
 }

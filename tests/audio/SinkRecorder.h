@@ -18,7 +18,21 @@
         GTEST_SKIP() << "no PulseAudio null sink (run through scripts/test.sh)";                                       \
     }
 
-// Records what the sink plays, from its monitor, as 16-bit stereo at 44100 Hz with parec.
+// Holds the one null sink for a single test at a time: tests running in parallel would hear each
+// other's sound. An exclusive lock on a file beside the sound server's socket, released on destruction.
+class SinkLock {
+public:
+    SinkLock();
+    ~SinkLock();
+    SinkLock(const SinkLock&) = delete;
+    SinkLock& operator=(const SinkLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Records what the sink plays, from its monitor, as 16-bit stereo at 44100 Hz with parec. The sink
+// is held for this recorder alone while it lives.
 class SinkRecorder {
 public:
     // Starts recording and gives the recorder time to listen before anything plays.
@@ -29,6 +43,7 @@ public:
     std::vector<std::int16_t> Stop();
 
 private:
+    SinkLock m_lock;
     QTemporaryDir m_folder;
     ChildProcess m_recorder;
 };

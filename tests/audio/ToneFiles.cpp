@@ -118,6 +118,22 @@ double SignChangesPerSecond(const std::vector<std::int16_t>& samples, int channe
     return changes * static_cast<double>(rate) / static_cast<double>(last - first);
 }
 
+double MedianPeriodFrequency(const std::vector<std::int16_t>& samples, int channel, int rate) {
+    std::vector<std::size_t> periods;
+    std::size_t lastRise = 0;
+    for (std::size_t frame = 1; frame < samples.size() / 2; ++frame) {
+        if (samples[2 * (frame - 1) + channel] < 0 && samples[2 * frame + channel] >= 0) {
+            if (lastRise != 0)
+                periods.push_back(frame - lastRise);
+            lastRise = frame;
+        }
+    }
+    if (periods.empty())
+        return 0.0;
+    std::nth_element(periods.begin(), periods.begin() + std::ptrdiff_t(periods.size() / 2), periods.end());
+    return static_cast<double>(rate) / static_cast<double>(periods[periods.size() / 2]);
+}
+
 std::size_t SoundingFrames(const std::vector<std::int16_t>& samples) {
     const auto [first, last] = SoundingRange(samples);
     return last - first;

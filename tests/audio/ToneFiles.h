@@ -43,5 +43,8 @@ void WriteScrambledCopy(const QString& source, const QString& destination);
 // Sign changes per second of one channel of interleaved 16-bit stereo samples, counted over the
 // part that is not silent (twice the frequency of a pure tone).
 double SignChangesPerSecond(const std::vector<std::int16_t>& samples, int channel, int rate);
+// The frequency of a tone from the median time between its rising zero crossings: a recording
+// through a real sound server under load may drop a few blocks, which this does not notice.
+double MedianPeriodFrequency(const std::vector<std::int16_t>& samples, int channel, int rate);
 // The number of stereo frames of the part that is not silent.
 std::size_t SoundingFrames(const std::vector<std::int16_t>& samples);

@@ -1,10 +1,10 @@
 #include "CliFixture.h"
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "Language.h"
 #include "mzkUtilsWalker.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -30,18 +30,7 @@ protected:
     }
 
     static QByteArray Transformed(QByteArray bytes, bool scramble) {
-        const TAlgorithm settings = KeySettings();
-        std::int32_t position = 0;
-        for (char& byte : bytes)
-            byte = char(TransformByte(settings, std::uint8_t(byte), position, scramble));
-        return bytes;
-    }
-
-    static QByteArray RandomBytes(qsizetype size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char& byte : bytes)
-            byte = char(QRandomGenerator::global()->bounded(256));
-        return bytes;
+        return TransformedBytes(KeySettings(), std::move(bytes), scramble);
     }
 
     static TLanguage Spanish() {
@@ -69,7 +58,8 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
 
     result = Run({S("key"), S("--key=missing.key")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key")))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
+        << result.err.toStdString();
 }
 
 TEST_F(CliTest, FirstStartWritesTheDefaultKeyFileAsTheWindowDoes) {
@@ -206,7 +196,8 @@ TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot write file \"%1\". ").arg(File("big.smp")))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(S("Cannot write file \"%1\". ").arg(File("big.smp"))))
+        << result.err.toStdString();
     EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old"));
     EXPECT_EQ(Names(), QStringList({S("HexKey.key"), S("big.mp3"), S("big.smp"), S("tolvane-cli")}));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "Language.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,21 +38,8 @@ protected:
         return QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    static QByteArray RandomBytes(qsizetype size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        auto* generator = QRandomGenerator::global();
-        for (char& byte : bytes)
-            byte = char(generator->bounded(256));
-        return bytes;
-    }
-
-    // What the codec makes of bytes, byte by byte from key position 0.
     static QByteArray Transformed(QByteArray bytes, bool scramble) {
-        const TAlgorithm settings = Settings();
-        std::int32_t position = 0;
-        for (char& byte : bytes)
-            byte = char(TransformByte(settings, std::uint8_t(byte), position, scramble));
-        return bytes;
+        return TransformedBytes(Settings(), std::move(bytes), scramble);
     }
 
     QTemporaryDir m_dir;

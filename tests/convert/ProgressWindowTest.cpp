@@ -1,5 +1,6 @@
 #include "Gauge.h"
 #include "MzkProgressFrm.h"
+#include "PaintCounter.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -174,13 +175,7 @@ TEST(Gauge, DrawsTheBarUpToThePercentage) {
 }
 
 TEST(Gauge, RepaintsOnlyWhenTheWholePercentageChanges) {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     TGauge gauge;
     gauge.SetMaxValue(1000);
     gauge.show();
