@@ -3,17 +3,14 @@
 #include "Bass.h"
 #include "CliOutput.h"
 #include "Commands.h"
-#include "FileNames.h"
 #include "Interrupt.h"
 #include "MzkDXPlayer.h"
-#include "PlayFile.h"
+#include "Player.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -42,34 +39,15 @@ public:
 // A playing file: by path, or a ".smp" file through the player's file operations.
 class PlayedFile {
 public:
-    explicit PlayedFile(const QString& path) {
-        if (UpperCaseAZ(ExtractFileExt(path)) == u".SMP") {
-            m_reader.emplace(path);
-            m_stream = CreatePlayFileStream(*m_reader, 0);
-        } else {
-            m_stream = BASS_StreamCreateFile(false, QFile::encodeName(path).constData(), 0, 0, 0);
-        }
-        if (!m_stream)
-            Fail(path);
-        if (!BASS_ChannelPlay(m_stream, true)) {
-            BASS_StreamFree(m_stream);
-            Fail(path);
-        }
+    explicit PlayedFile(const QString& path) : m_stream(path) {
+        if (!m_stream.Handle() || !BASS_ChannelPlay(m_stream.Handle(), true))
+            throw AppError(QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode())));
     }
-    // The stream goes before its reader.
-    ~PlayedFile() { BASS_StreamFree(m_stream); }
-    PlayedFile(const PlayedFile&) = delete;
-    PlayedFile& operator=(const PlayedFile&) = delete;
 
-    HSTREAM Stream() const { return m_stream; }
+    HSTREAM Stream() const { return m_stream.Handle(); }
 
 private:
-    [[noreturn]] static void Fail(const QString& path) {
-        throw AppError(QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode())));
-    }
-
-    std::optional<PlayFileReader> m_reader;
-    HSTREAM m_stream = 0;
+    PlayerStream m_stream;
 };
 
 QString Time(double seconds) {
