@@ -1,12 +1,11 @@
 #include "PlayFile.h"
 
-#include "AppError.h"
 #include "Codec.h"
+#include "FileErrors.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +26,7 @@ std::int32_t KeyPositionAt(const TAlgorithm& settings, std::uint64_t offset) {
 PlayFileReader::PlayFileReader(const QString& path)
     : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
     if (m_fd < 0)
-        throw AppError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        ThrowFileError(FileError::Open, path, errno);
 }
 
 PlayFileReader::~PlayFileReader() {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The file errors of a conversion, raised as AppError with the file's full path and the system's
+// The file errors of conversions and playback, raised as AppError with the file's full path and the system's
 // description of errno's cause: "Cannot open file "%s". %s" and its kin.
 enum class FileError { Open, Create, Read, Write };
 [[noreturn]] void ThrowFileError(FileError kind, const QString& path, int error);
