@@ -142,6 +142,7 @@ private:
 
     qsizetype AppendNoon(const QString& rest) {
         const bool am = m_time.hour() < 12;
+        m_afterHour = false;
         if (rest.startsWith(QStringLiteral("am/pm"), Qt::CaseInsensitive)) {
             m_out += rest.mid(am ? 0 : 3, 2);
             return 5;
@@ -159,15 +160,17 @@ private:
     }
 
     void AppendToken(QChar lower, int n, const QString& token, int depth) {
+        // Only letters end the run after an hour: in "hh:mm" the "mm" is still the minute.
         const bool afterHour = m_afterHour;
-        m_afterHour = false;
+        if (lower >= u'a' && lower <= u'z')
+            m_afterHour = false;
         switch (lower.unicode()) {
         case u'y':
             m_out += n <= 2 ? Pad(m_date.year() % 100, 2) : Pad(m_date.year(), 4);
             break;
         case u'm':
-            if (afterHour && n <= 2)
-                m_out += Pad(m_time.minute(), n);
+            if (afterHour)
+                m_out += Pad(m_time.minute(), std::min(n, 2));
             else
                 AppendMonth(n);
             break;
@@ -243,6 +246,7 @@ private:
     void Nested(const QString& format, int depth) {
         if (depth == 0)
             Append(format, depth + 1);
+        m_afterHour = false;
     }
 
     const TFormatSettings& m_settings;

@@ -67,6 +67,18 @@ TEST_F(FormatsTest, PatternLetters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), Friday), QString::fromUtf8(c.expected)) << c.pattern;
+
+    // A minute that differs from the month: only a letter ends the run after an hour.
+    const QDateTime sevenPast(QDate(2024, 5, 17), QTime(21, 7, 9));
+    const struct {
+        const char* pattern;
+        const char* expected;
+    } afterHour[] = {
+        {"hh:mm", "21:07"},   {"h m", "21 7"},          {"hhmmm", "2107"},
+        {"hh'h'mm", "21h07"}, {"hh:ss mm", "21:09 05"}, {"t mm", "21:07 05"},
+    };
+    for (const auto& c : afterHour)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), sevenPast), QString::fromUtf8(c.expected)) << c.pattern;
 }
 
 TEST_F(FormatsTest, CurrencyFormsFollowEachLocale) {
