@@ -19,8 +19,11 @@ BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& conv
         const TLanguage& language = CurrentLanguage();
         ProgressLevel level(int(files.size()), language[Text::CONVERTING_FILES], 3, language[Text::PLEASE_WAIT], true);
         for (const QString& source : files) {
-            if (ProgressCancelled())
+            // A cancel seen before any file ends the batch as cancelled, not as finished.
+            if (ProgressCancelled()) {
+                cancelled = true;
                 break;
+            }
             convert(source, TargetFileName(source));
             level.Step();
             cancelled = ProgressCancelled();

@@ -96,4 +96,16 @@ TEST_F(BatchConversionTest, ACancelAskedForBeforeTheBatchConvertsNothing) {
     EXPECT_TRUE(converted.isEmpty());
     EXPECT_EQ(progress->open.size(), 1u);
 }
+
+// A cancel that the batch's own window already shows when its first file is due (for example
+// Ctrl-C while the files were collected) ends the batch as cancelled, not as finished.
+TEST_F(BatchConversionTest, ACancelSeenBeforeTheFirstFileEndsAsCancelled) {
+    WriteAll(File("1.smp"), "one");
+    RecordingProgress progress;
+    progress->cancelled = true;
+    QStringList converted;
+    EXPECT_EQ(ConvertBatch({File("1.smp")}, Recorder(converted)), BatchOutcome::Cancelled);
+    EXPECT_TRUE(converted.isEmpty());
+    EXPECT_EQ(progress->windowsDestroyed, 1);
+}
 } // namespace
