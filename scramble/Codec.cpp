@@ -220,6 +220,8 @@ std::uint8_t TransformByte(std::uint8_t value, std::int32_t& position, bool scra
 
 void TransformBuffer(const TAlgorithm& settings, std::uint8_t* data, std::size_t size, std::int32_t& position,
                      bool scramble) {
+    if (size == 0)
+        return; // no byte consumed: the position stays as given, as with TransformByte
     const Rotation rotation = DirectionRotation(settings, scramble);
     const ByteRotator rotate(rotation.right);
     const std::size_t length = settings.Key.size();

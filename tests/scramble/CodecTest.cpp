@@ -177,6 +177,16 @@ TEST(TransformBuffer, MatchesTransformByteByteForByte) {
     }
 }
 
+// An empty buffer consumes no key byte: the position stays as given, even a stray one.
+TEST(TransformBuffer, EmptyBufferLeavesThePosition) {
+    const TAlgorithm settings{{1, 2, 3}, 1, 1, 3};
+    for (std::int32_t start : {0, 2, 3, -1, INT32_MAX}) {
+        std::int32_t position = start;
+        TransformBuffer(settings, nullptr, 0, position, true);
+        EXPECT_EQ(position, start);
+    }
+}
+
 TEST(Algorithm, TransformByteReadsThePublishedSettings) {
     const AlgorithmGuard guard;
     SetAlgorithm({{0x0F}, 1, 0, 3});
