@@ -20,8 +20,19 @@ QMessageBox::Icon ToQt(Dialogs::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The texts are shown as they are: a file name or a translated text that looks like markup must
+// not turn the message into rich text, which would also join its lines.
+int RunMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                  QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, QString(), buttons, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    return box.exec();
+}
+
 std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder, QtFileFilter(request.filter));
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder,
+                       QtFileFilter(request.filter));
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(request.defaultExtension);
     if (!request.initialFileName.isEmpty())
@@ -50,14 +61,11 @@ QString QtFileFilter(const QString& windowsFilter) {
 }
 
 void QtDialogs::Message(Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(ToQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    RunMessageBox(ToQt(icon), title, text, QMessageBox::Ok);
 }
 
 bool QtDialogs::Question(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
-    return box.exec() == QMessageBox::Yes;
+    return RunMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
