@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 void LoadLanguage() {
@@ -32,10 +34,14 @@ void LoadSettings(const CliOptions& options) {
         LoadAlgorithm();
         return;
     }
-    // A key file that is not there would silently give the default key.
+    // A key file that is not there, or that may not be read, would silently give the default key.
     const QString keyFile = QFileInfo(options.Value(QStringLiteral("key"))).absoluteFilePath();
-    if (!QFileInfo(keyFile).isFile())
-        ThrowFileError(FileError::Open, keyFile, QFileInfo::exists(keyFile) ? EISDIR : ENOENT);
+    if (QFileInfo(keyFile).isDir())
+        ThrowFileError(FileError::Open, keyFile, EISDIR);
+    const int fd = ::open(QFile::encodeName(keyFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFileError(FileError::Open, keyFile, errno);
+    ::close(fd);
     SetAlgorithm(ReadAlgorithm(keyFile));
 }
 } // namespace

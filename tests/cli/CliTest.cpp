@@ -7,6 +7,7 @@
 #include <QDir>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,6 +61,22 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
         << result.err.toStdString();
+}
+
+// A key file the program may not read is an error, never the default key in silence.
+TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
+    WriteAll(File("locked.key"), KeyFileText);
+    ASSERT_TRUE(QFile::setPermissions(File("locked.key"), {}));
+    // The program folder is open to everyone, so that a superuser's run can go on as "nobody".
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
+    const Result result = Run({S("key"), S("--key"), File("locked.key")}, [] {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(99);
+    });
+    EXPECT_EQ(result.status, 1) << result.out.toStdString();
+    EXPECT_EQ(result.err, S("Cannot open file \"%1\". %2\n").arg(File("locked.key"), S(std::strerror(EACCES))));
+    EXPECT_TRUE(result.out.isEmpty());
 }
 
 TEST_F(CliTest, FirstStartWritesTheDefaultKeyFileAsTheWindowDoes) {
