@@ -31,6 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The five hexadecimal prefixes, either case of digits.
         Conversion{"$3C", 0x3C}, Conversion{"x3c", 0x3C}, Conversion{"X3C", 0x3C}, Conversion{"0x3C", 0x3C},
         Conversion{"0XaB", 0xAB}, Conversion{"-$10", -16}, Conversion{"+0x10", 16}, Conversion{"  $A9", 0xA9},
+        Conversion{"-0x10", -16}, Conversion{"+$FF", 255}, Conversion{" 12", 12}, Conversion{"x7", 7},
+        // A sign or blank after the prefix, a doubled zero, a prefix without digits.
+        Conversion{"$-1", std::nullopt}, Conversion{"0x 1", std::nullopt}, Conversion{"00x1", std::nullopt},
+        Conversion{"0X", std::nullopt}, Conversion{"+0x", std::nullopt}, Conversion{"-$", std::nullopt},
         // Eight significant hexadecimal digits at most; all F is -1.
         Conversion{"$FFFFFFFF", -1}, Conversion{"$7FFFFFFF", 2147483647}, Conversion{"$80000000", -2147483647 - 1},
         Conversion{"$000000001", 1}, Conversion{"$100000000", std::nullopt}, Conversion{"-$FFFFFFFF", 1},
