@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QList>
+#include <QString>
 
 // The key text written when the key file has none.
 inline constexpr char DefaultKeyText[] = "0x3C,0x7E,0x14,0xA9";
