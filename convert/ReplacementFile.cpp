@@ -62,8 +62,9 @@ ReplacementFile::ReplacementFile(const QString& destination, dev_t sourceDevice,
         // Writing the source into itself would destroy it: refused before anything is written.
         if (existing.st_dev == sourceDevice && existing.st_ino == sourceInode)
             ThrowFileError(FileError::Create, m_destination, EBUSY);
-        if (S_ISDIR(existing.st_mode))
-            ThrowFileError(FileError::Create, m_destination, EISDIR);
+        // Only a regular file is replaced: the rename would destroy a folder, a pipe or a device.
+        if (!S_ISREG(existing.st_mode))
+            ThrowFileError(FileError::Create, m_destination, S_ISDIR(existing.st_mode) ? EISDIR : ENOTSUP);
         if (::faccessat(AT_FDCWD, m_target.constData(), W_OK, AT_EACCESS) != 0)
             ThrowFileError(FileError::Create, m_destination, errno);
         m_target = Resolved(m_target);

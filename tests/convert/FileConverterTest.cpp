@@ -107,6 +107,21 @@ TEST_F(FileConverterTest, OpenAndCreateErrorsNameTheFullPath) {
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
 }
 
+// Only a regular file is replaced: a pipe or a device of that name would be destroyed by the rename.
+TEST_F(FileConverterTest, ADestinationThatIsNoRegularFileIsACreateError) {
+    WriteAll(File("a.mp3"), "abc");
+    const QByteArray pipe = QFile::encodeName(File("pipe.smp"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(File("pipe.smp"), File("link.smp")));
+    for (const char* name : {"pipe.smp", "link.smp"})
+        EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("a.mp3"), File(name), true); }),
+                  S("Cannot create file \"%1\". %2").arg(File(name), Cause(ENOTSUP)));
+    struct stat info {};
+    ASSERT_EQ(::stat(pipe.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Names(), QStringList({S("a.mp3"), S("link.smp")})) << "nothing else is left";
+}
+
 // Runs action in a child process prepared by prepareChild; returns what the child reports through a pipe.
 QByteArray RunInChild(const std::function<void()>& prepareChild, const std::function<QByteArray()>& action) {
     int fds[2];
