@@ -25,8 +25,9 @@ private:
 // A new file written in the destination's folder and renamed over the destination only by
 // Commit, so a destination is never half-written: until then an existing destination keeps its
 // content, and a file that is not committed is removed. A destination that is a symbolic link is
-// replaced where the link points; an existing destination must be a regular file. Errors name the destination: the create error when it cannot
-// be made (or is the file given as source), the write error when writing fails.
+// replaced where the link points; an existing destination must be a regular file. Errors name the
+// destination: the create error when it cannot be made (or is the file given as source), the
+// write error when writing fails.
 class ReplacementFile {
 public:
     // source: device and inode of the file being read, which the destination must not be.
