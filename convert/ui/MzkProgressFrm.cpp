@@ -115,7 +115,9 @@ void TMzkfrmProgress::SetLevelText(int index, const QString& text) {
     ProcessPendingEvents();
 }
 
+// An index below 0 closes every level, like 0, rather than running past the first bar.
 void TMzkfrmProgress::CloseLevels(int index) {
+    index = std::max(index, 0);
     while (int(m_bars.size()) > index) {
         m_bars.pop_back();
         ProcessPendingEvents();

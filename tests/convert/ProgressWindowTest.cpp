@@ -92,6 +92,16 @@ TEST(ProgressWindow, NeverShrinksAndReusesClosedPlaces) {
     EXPECT_EQ(window.height(), 145);
 }
 
+TEST(ProgressWindow, ClosingBelowTheFirstLevelClosesThemAll) {
+    TMzkfrmProgress window;
+    window.AddLevel(3, S("files"), 3, false, false);
+    window.AddLevel(3, S("file"), 3, false, false);
+    window.CloseLevels(-1);
+    EXPECT_TRUE(Gauges(window).isEmpty());
+    EXPECT_TRUE(Labels(window).isEmpty());
+    EXPECT_EQ(window.AddLevel(3, S("again"), 3, false, false), 0);
+}
+
 TEST(ProgressWindow, LevelsBeyondTheBarsShowNothing) {
     TMzkfrmProgress window;
     EXPECT_EQ(window.AddLevel(4, S("outer"), 1, false, false), 0);
