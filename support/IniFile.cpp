@@ -51,7 +51,8 @@ struct Line {
 
 std::vector<Line> SplitLines(const QByteArray& content) {
     std::vector<Line> lines;
-    qsizetype begin = 0;
+    // A UTF-8 byte-order mark (as some editors save language files) is kept but is no part of the first line.
+    qsizetype begin = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < content.size()) {
         const qsizetype lf = content.indexOf('\n', begin);
         const qsizetype end = lf < 0 ? content.size() : lf;

@@ -156,6 +156,13 @@ TEST_F(IniFileTest, AppendsAfterALastLineWithoutLineEnd) {
     EXPECT_EQ(ReadAll(Path()), "[A]\r\nk=1\r\n");
 }
 
+TEST_F(IniFileTest, AByteOrderMarkIsKeptButStartsNoName) {
+    IniFile ini = WithContent("\xEF\xBB\xBF[frmTolvane]\r\nCAPTION=T\r\n");
+    EXPECT_EQ(ini.ReadString("frmTolvane", "CAPTION", "default"), "T");
+    ini.WriteString("frmTolvane", "CAPTION", "U");
+    EXPECT_EQ(ReadAll(Path()), "\xEF\xBB\xBF[frmTolvane]\r\nCAPTION=U\r\n");
+}
+
 TEST_F(IniFileTest, FailedWriteNamesTheFileAndKeepsIt) {
     // A path under a missing folder, and a path that is a folder: both fail even for root.
     const QString missingFolder = m_dir.filePath(QStringLiteral("missing/test.ini"));
