@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -217,6 +218,44 @@ TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
         << result.err.toStdString();
     EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old"));
     EXPECT_EQ(Names(), QStringList({S("HexKey.key"), S("big.mp3"), S("big.smp"), S("tolvane-cli")}));
+}
+
+// What the program wrote to a terminal standard error, read once it has ended.
+QByteArray TerminalOutput(int master) {
+    QByteArray output;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(master, chunk, sizeof chunk)) > 0;)
+        output.append(chunk, got);
+    return output;
+}
+
+TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    for (const char* name : {"music/a.mp3", "music/b.mp3"})
+        WriteAll(File(name), RandomBytes(4000));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        QStringList arguments{S("batch"), S("--to"), S("smp"), S("music")};
+        if (quiet)
+            arguments.append(S("--quiet"));
+        const Result result = Run(arguments, [slave] { ::dup2(slave, STDERR_FILENO); });
+        ::close(slave);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        const QString drawn = QString::fromLocal8Bit(TerminalOutput(master));
+        ::close(master);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, quiet ? QString() : Spanish(Text::CONVERSION_ENDED) + u'\n');
+        if (quiet) {
+            EXPECT_TRUE(drawn.isEmpty()) << drawn.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(drawn.startsWith(Spanish(Text::CONVERTING_FILES) + S(" [") + QString(30, u'-') + S("]   0%")))
+            << drawn.toStdString();
+        EXPECT_TRUE(drawn.endsWith(S("\033[J"))) << "the lines are erased at the end: " << drawn.toStdString();
+    }
 }
 
 // Ctrl-C while the batch converts a file: that file is finished, the rest are skipped. A named pipe
