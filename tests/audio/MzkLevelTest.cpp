@@ -83,6 +83,29 @@ TEST_F(MainMeter, ShowsTheLevelInLitAndDimBands) {
     }
 }
 
+// A band share of 0 or less gives that band no rows: its edge stays at the full end (high band) or
+// at the high band's edge (middle band), never beyond the bar into the border.
+TEST_F(MainMeter, BandsWithoutAShareTakeNoRows) {
+    const struct {
+        int hiPercent, midPercent;
+        qint16 level;
+        std::vector<Stretch> runs;
+    } cases[] = {
+        {-10, 30, 90, {{2, 5, kDimYellow}, {6, 17, kYellow}, {18, 81, kLime}}},
+        {25, -30, 70, {{2, 21, kDimRed}, {22, 23, kDimLime}, {24, 81, kLime}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hiPercent);
+        meter.setHiLevelPercent(c.hiPercent);
+        meter.setMidLevelPercent(c.midPercent);
+        meter.setLevel(c.level);
+        const QImage image = Grab(meter);
+        ExpectRuns(image, true, 2, c.runs);
+        EXPECT_EQ(image.pixel(7, 0), qRgb(128, 128, 128));
+        EXPECT_EQ(image.pixel(7, 1), qRgb(64, 64, 64));
+    }
+}
+
 TEST_F(MainMeter, DrawsTheLoweredBorderStrokes) {
     const QImage image = Grab(meter);
     const QRgb grey = qRgb(128, 128, 128), white = qRgb(255, 255, 255), darkGrey = qRgb(64, 64, 64),
