@@ -1,19 +1,28 @@
 #include "CliOutput.h"
 
+#include "AppError.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-void Print(std::FILE* stream, QString text) {
+// Returns false when the stream did not take the whole text.
+bool Print(std::FILE* stream, QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text += u'\n';
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
 }
 } // namespace
 
 void PrintMessage(const QString& text) {
-    Print(stdout, text);
+    // What a command prints is its result: output that is lost is an error, not a success.
+    if (!Print(stdout, text))
+        throw AppError(
+            QStringLiteral("Cannot write to standard output. %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 void PrintError(const QString& text) {

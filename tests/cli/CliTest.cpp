@@ -80,6 +80,16 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
     EXPECT_TRUE(result.out.isEmpty());
 }
 
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+    const Result result = Run({S("key")}, [] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
+            ::_exit(99);
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("Cannot write to standard output. %1\n").arg(S(std::strerror(ENOSPC))));
+}
+
 TEST_F(CliTest, FirstStartWritesTheDefaultKeyFileAsTheWindowDoes) {
     QFile::remove(File("HexKey.key"));
     const Result result = Run({S("key")});
