@@ -10,9 +10,6 @@ TGauge::TGauge(QWidget* parent) : QWidget(parent) {
 void TGauge::SetMaxValue(int value) {
     Update(m_progress, std::max(value, 0));
 }
-void TGauge::SetProgress(int value) {
-    Update(value, m_maxValue);
-}
 bool TGauge::AddProgress(int amount) {
     return Update(qint64(m_progress) + amount, m_maxValue);
 }

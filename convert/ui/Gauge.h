@@ -14,7 +14,6 @@ public:
     int MaxValue() const { return m_maxValue; }
     void SetMaxValue(int value);
     int Progress() const { return m_progress; }
-    void SetProgress(int value);
     // Moves the position by `amount`; true when the shown percentage changed.
     bool AddProgress(int amount);
     int PercentDone() const { return m_percent; }
