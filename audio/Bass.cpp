@@ -20,8 +20,10 @@ constexpr std::uint32_t Failed = 0xFFFFFFFFu;
 
 thread_local int lastError = BASS_OK;
 
-std::mutex layerMutex; // one call at a time changes or reads the layer
-std::unique_ptr<Mixer> layer;
+// Guards only the pointer: the calls run on their own reference to the layer without the lock, so
+// that the operations of user streams, which run inside some calls, may call the layer again.
+std::mutex layerMutex;
+std::shared_ptr<Mixer> layer;
 
 // Runs a call of the layer: records its error code and turns failures into the failure value.
 template <typename Body, typename Result> Result Call(Body&& body, Result failure) {
@@ -39,14 +41,17 @@ template <typename Body, typename Result> Result Call(Body&& body, Result failur
     return failure;
 }
 
-// The same while holding the layer, which must be initialised.
+// The same on the layer, which must be initialised.
 template <typename Body, typename Result> Result CallLayer(Body&& body, Result failure) {
     return Call(
         [&] {
-            const std::lock_guard lock(layerMutex);
-            if (!layer)
-                throw BassError{BASS_ERROR_INIT};
-            return body(*layer);
+            const std::shared_ptr<Mixer> mixer = [] {
+                const std::lock_guard lock(layerMutex);
+                if (!layer)
+                    throw BassError{BASS_ERROR_INIT};
+                return layer;
+            }();
+            return body(*mixer);
         },
         failure);
 }
@@ -72,20 +77,24 @@ bool BASS_Init(int device, std::uint32_t freq, std::uint32_t, void*, const void*
                 throw BassError{BASS_ERROR_ALREADY};
             if (freq < MinRate || freq > MaxRate)
                 throw BassError{BASS_ERROR_ILLPARAM};
-            layer = std::make_unique<Mixer>(device, static_cast<int>(freq));
+            layer = std::make_shared<Mixer>(device, static_cast<int>(freq));
             return true;
         },
         false);
 }
 
 bool BASS_Free() {
-    std::unique_ptr<Mixer> released; // released after the lock: close operations may call the layer
     return Call(
-        [&] {
-            const std::lock_guard lock(layerMutex);
-            if (!layer)
-                throw BassError{BASS_ERROR_INIT};
-            released = std::move(layer);
+        [] {
+            std::shared_ptr<Mixer> released;
+            {
+                const std::lock_guard lock(layerMutex);
+                if (!layer)
+                    throw BassError{BASS_ERROR_INIT};
+                released = std::move(layer);
+            }
+            // Without the lock: the close operations may call the layer.
+            released->Shutdown();
             return true;
         },
         false);
@@ -124,10 +133,9 @@ HSTREAM BASS_StreamCreateFileUser(std::uint32_t system, std::uint32_t flags, con
 }
 
 bool BASS_StreamFree(HSTREAM handle) {
-    std::unique_ptr<Stream> released; // released after the lock, as in BASS_Free
     return CallLayer(
         [&](Mixer& mixer) {
-            released = mixer.Remove(handle);
+            mixer.Remove(handle).reset(); // closes a user stream
             return true;
         },
         false);

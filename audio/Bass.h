@@ -46,6 +46,8 @@ inline constexpr std::uint32_t BASS_POS_BYTE = 0;
 
 // The four operations of a user stream, called with the user data given at creation, possibly
 // from the layer's own thread, until close. Read may deliver fewer bytes than asked (0 = end).
+// They may call the layer, except BASS_Free and, on their own stream, any function but
+// BASS_ChannelIsActive, BASS_ChannelGetLevel and BASS_ChannelStop.
 using FILECLOSEPROC = void(void* user);
 using FILELENPROC = std::uint64_t(void* user);
 using FILEREADPROC = std::uint32_t(void* buffer, std::uint32_t length, void* user);

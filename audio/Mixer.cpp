@@ -15,16 +15,39 @@ std::atomic<HSTREAM> lastHandle{0};
 std::int16_t ToSample(float value) {
     return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
 }
+
+// Takes the stream out of its channel, waiting for a decoding in progress to end.
+std::unique_ptr<Stream> TakeStream(Channel& channel) {
+    channel.playing = false;
+    const std::lock_guard lock(channel.mutex);
+    return std::move(channel.stream);
+}
 } // namespace
 
 Mixer::Mixer(int device, int rate)
     : m_rate(rate), m_blockFrames(static_cast<std::size_t>(rate) / BlocksPerSecond),
       m_output(OpenOutput(device, rate, m_blockFrames)), m_thread([this] { Run(); }) {}
 
-Mixer::~Mixer() {
+void Mixer::Shutdown() {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     m_output.reset();
+    std::map<HSTREAM, std::shared_ptr<Channel>> channels;
+    {
+        const std::lock_guard lock(m_channelsMutex);
+        channels.swap(m_channels);
+    }
+    for (const auto& [handle, channel] : channels)
+        TakeStream(*channel).reset();
+}
+
+template <typename Body> auto Mixer::WithStream(HSTREAM handle, Body&& body) const {
+    const auto channel = Find(handle);
+    const std::lock_guard lock(channel->mutex);
+    if (!channel->stream)
+        throw BassError{BASS_ERROR_HANDLE};
+    return body(*channel);
 }
 
 HSTREAM Mixer::Add(std::unique_ptr<Stream> stream, bool decodeOnly) {
@@ -47,9 +70,7 @@ std::unique_ptr<Stream> Mixer::Remove(HSTREAM handle) {
         channel = std::move(found->second);
         m_channels.erase(found);
     }
-    channel->playing = false;
-    const std::lock_guard lock(channel->mutex);
-    return std::move(channel->stream);
+    return TakeStream(*channel);
 }
 
 std::shared_ptr<Channel> Mixer::Find(HSTREAM handle) const {
@@ -61,16 +82,16 @@ std::shared_ptr<Channel> Mixer::Find(HSTREAM handle) const {
 }
 
 void Mixer::Play(HSTREAM handle, bool restart) {
-    const auto channel = Find(handle);
-    if (channel->decodeOnly)
-        throw BassError{BASS_ERROR_DECODE};
-    const std::lock_guard lock(channel->mutex);
-    if (restart || channel->endFrame != Channel::NotEnded) {
-        if (!channel->stream->Seek(0))
-            throw BassError{BASS_ERROR_POSITION};
-        channel->endFrame = Channel::NotEnded;
-    }
-    channel->playing = true;
+    WithStream(handle, [&](Channel& channel) {
+        if (channel.decodeOnly)
+            throw BassError{BASS_ERROR_DECODE};
+        if (restart || channel.endFrame != Channel::NotEnded) {
+            if (!channel.stream->Seek(0))
+                throw BassError{BASS_ERROR_POSITION};
+            channel.endFrame = Channel::NotEnded;
+        }
+        channel.playing = true;
+    });
 }
 
 void Mixer::Stop(HSTREAM handle) {
@@ -100,47 +121,45 @@ std::uint32_t Mixer::Level(HSTREAM handle) const {
 }
 
 std::size_t Mixer::Decode(HSTREAM handle, std::int16_t* samples, std::size_t frames) {
-    const auto channel = Find(handle);
-    if (!channel->decodeOnly)
-        throw BassError{BASS_ERROR_DECODE};
-    const std::lock_guard lock(channel->mutex);
-    std::vector<float> block(m_blockFrames * 2);
-    std::size_t done = 0;
-    while (done < frames) {
-        const std::size_t wanted = std::min(frames - done, m_blockFrames);
-        const std::size_t got = channel->stream->Render(block.data(), wanted);
-        std::transform(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * 2), samples + done * 2,
-                       ToSample);
-        done += got;
-        if (got < wanted) {
-            channel->endFrame = channel->stream->Position();
-            break;
+    return WithStream(handle, [&](Channel& channel) {
+        if (!channel.decodeOnly)
+            throw BassError{BASS_ERROR_DECODE};
+        std::vector<float> block(m_blockFrames * 2);
+        std::size_t done = 0;
+        while (done < frames) {
+            const std::size_t wanted = std::min(frames - done, m_blockFrames);
+            const std::size_t got = channel.stream->Render(block.data(), wanted);
+            std::transform(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got * 2), samples + done * 2,
+                           ToSample);
+            done += got;
+            if (got < wanted) {
+                channel.endFrame = channel.stream->Position();
+                break;
+            }
         }
-    }
-    return done;
+        return done;
+    });
 }
 
 void Mixer::SetPosition(HSTREAM handle, std::uint64_t frame) {
-    const auto channel = Find(handle);
-    const std::lock_guard lock(channel->mutex);
-    if (!channel->stream->Seek(frame))
-        throw BassError{BASS_ERROR_POSITION};
-    channel->endFrame = Channel::NotEnded;
+    WithStream(handle, [&](Channel& channel) {
+        if (!channel.stream->Seek(frame))
+            throw BassError{BASS_ERROR_POSITION};
+        channel.endFrame = Channel::NotEnded;
+    });
 }
 
 std::uint64_t Mixer::Position(HSTREAM handle) const {
-    const auto channel = Find(handle);
-    const std::lock_guard lock(channel->mutex);
-    return channel->stream->Position();
+    return WithStream(handle, [](const Channel& channel) { return channel.stream->Position(); });
 }
 
 std::uint64_t Mixer::Length(HSTREAM handle) const {
-    const auto channel = Find(handle);
-    const std::lock_guard lock(channel->mutex);
-    const std::int64_t length = channel->stream->Length();
-    if (length < 0)
-        throw BassError{BASS_ERROR_NOTAVAIL};
-    return static_cast<std::uint64_t>(length);
+    return WithStream(handle, [](const Channel& channel) {
+        const std::int64_t length = channel.stream->Length();
+        if (length < 0)
+            throw BassError{BASS_ERROR_NOTAVAIL};
+        return static_cast<std::uint64_t>(length);
+    });
 }
 
 void Mixer::Run() {

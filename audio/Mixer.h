@@ -31,12 +31,12 @@ struct Channel {
 };
 
 // An initialised layer: the output, the streams, and the thread that mixes the playing streams
-// block by block (10 ms) into the output. The calls are made by one thread at a time.
+// block by block (10 ms) into the output. Every call may come from any thread. A stream's decoding
+// (and so the operations of a user stream) runs holding that stream's lock only.
 class Mixer {
 public:
     Mixer(int device, int rate); // throws BassError
-    // Stops the thread and the output, then releases the streams (closing user streams).
-    ~Mixer();
+    ~Mixer() { Shutdown(); }
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
@@ -57,7 +57,13 @@ public:
 
     std::shared_ptr<Channel> Find(HSTREAM handle) const; // throws BassError
 
+    // Stops the thread and the output, then releases the streams (closing user streams) on the
+    // calling thread. Later calls release only streams added since.
+    void Shutdown();
+
 private:
+    // Runs body(channel) holding the channel's stream; throws BASS_ERROR_HANDLE once it is released.
+    template <typename Body> auto WithStream(HSTREAM handle, Body&& body) const;
     bool IsHeard(const Channel& channel) const;
     void Run();
     void MixBlock(std::vector<float>& mix, std::vector<float>& part);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -54,7 +55,81 @@ const BASS_FILEPROCS CountingProcs{
 HSTREAM CreateCounted(CountedReader& counted, std::uint32_t flags = 0) {
     return BASS_StreamCreateFileUser(STREAMFILE_BUFFER, flags, &CountingProcs, &counted);
 }
+
+// A reader whose operations ask the layer about another stream and about their own, as a
+// caller's operations may; each read first gives other threads time to enter the layer.
+struct CallingReader {
+    explicit CallingReader(const QString& path) : reader(path) {}
+    PlayFileReader reader;
+    HSTREAM other = 0;
+    std::atomic<HSTREAM> self{0};
+    std::atomic<int> reads{0};
+
+    void AskTheLayer() const {
+        BASS_ChannelIsActive(other);
+        if (const HSTREAM own = self) {
+            BASS_ChannelIsActive(own);
+            BASS_ChannelGetLevel(own);
+        }
+    }
+};
+
+CallingReader& Calling(void* user) {
+    return *static_cast<CallingReader*>(user);
+}
+
+const BASS_FILEPROCS CallingProcs{
+    [](void* user) { PlayFileClose(&Calling(user).reader); },
+    [](void* user) {
+        Calling(user).AskTheLayer();
+        return PlayFileLength(&Calling(user).reader);
+    },
+    [](void* buffer, std::uint32_t length, void* user) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        Calling(user).AskTheLayer();
+        ++Calling(user).reads;
+        return PlayFileRead(buffer, length, &Calling(user).reader);
+    },
+    [](std::uint64_t offset, void* user) {
+        Calling(user).AskTheLayer();
+        return PlayFileSeek(offset, &Calling(user).reader);
+    },
+};
 } // namespace
+
+TEST_F(UserStream, OperationsMayCallTheLayerWhileItRunsThem) {
+    const HSTREAM plain = BASS_StreamCreateFile(false, m_plain.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(plain, 0u);
+    const std::vector<std::int16_t> expected = DecodeAll(plain);
+
+    // Made and decoded on this thread.
+    CallingReader decoded(m_scrambled);
+    decoded.other = plain;
+    const HSTREAM decoding = BASS_StreamCreateFileUser(STREAMFILE_BUFFER, BASS_STREAM_DECODE, &CallingProcs, &decoded);
+    ASSERT_NE(decoding, 0u) << BASS_ErrorGetCode();
+    decoded.self = decoding;
+    EXPECT_EQ(DecodeAll(decoding), expected);
+
+    // Read by the mixing thread while this thread restarts it and asks for its position.
+    CallingReader played(m_scrambled);
+    played.other = plain;
+    const HSTREAM playing = BASS_StreamCreateFileUser(STREAMFILE_BUFFER, 0, &CallingProcs, &played);
+    ASSERT_NE(playing, 0u) << BASS_ErrorGetCode();
+    played.self = playing;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(BASS_ChannelPlay(playing, true));
+        EXPECT_NE(BASS_ChannelGetPosition(playing, BASS_POS_BYTE), ~std::uint64_t{0});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const int reads = played.reads;
+    const auto start = std::chrono::steady_clock::now();
+    while (played.reads == reads && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(played.reads, reads) << "the mixing thread goes on reading";
+    EXPECT_EQ(BASS_ChannelIsActive(playing), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(BASS_StreamFree(playing));
+    EXPECT_FALSE(played.reader.IsOpen());
+}
 
 TEST_F(UserStream, ScrambledFileDecodesToThePlainSamplesAlsoAfterSeeks) {
     const HSTREAM plain = BASS_StreamCreateFile(false, m_plain.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
