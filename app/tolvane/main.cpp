@@ -1,6 +1,7 @@
 // The window program. Start-up runs in this order: the activity log, the regional defaults, the
 // audio plug-ins; then the application and the main window. Shutdown runs in the reverse order:
 // the window, the audio layer and its plug-ins, the log's closing line.
+#include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
 #include "MzkProgressFrm.h"
 #include "QtDialogs.h"
@@ -10,6 +11,8 @@
 #include "mzkDebugUtils.h"
 #include "mzkUtilsFormats.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QStyle>
 #include <memory>
@@ -26,6 +29,17 @@ public:
 private:
     void (*m_step)();
 };
+
+// The forms are laid out for Tahoma at 11 pixels. Where the system has no Tahoma, the metric-compatible
+// one of Debian's fonts-wine package is used when it is installed.
+void AddTahoma() {
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const QString& file : {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
+                                QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")})
+        if (QFile::exists(file))
+            QFontDatabase::addApplicationFont(file);
+}
 
 void LogStart() {
     LogEnter(QStringLiteral("Comienza el programa ..."));
@@ -49,8 +63,10 @@ int main(int argc, char** argv) {
 
     TolvaneApplication application(argc, argv);
     ShutdownSignals::Watch();
+    AddTahoma();
     InstallDialogs(std::make_unique<QtDialogs>());
     SetProgressWindowFactory(MakeProgressWindow);
+    InstallMensajesPresenter();
 
     TfrmTolvane window;
     window.setGeometry(
