@@ -45,14 +45,26 @@ public:
 
     const struct stat& Info() const { return m_info; }
 
-    // The size now: the source is read up to its end as it is when each chunk begins.
-    qint64 CurrentSize() {
-        if (::fstat(m_fd.Get(), &m_info) != 0)
-            ThrowFileError(FileError::Read, m_path, errno);
-        return m_info.st_size;
+    // Reads the next chunk, at most size bytes; 0 at the end of the source. A file is read up to
+    // the size it has when the chunk begins, and a file that ends before that is a read error; a
+    // pipe or a device, which has no size, is read up to its end.
+    std::size_t ReadNext(unsigned char* data, std::size_t size, qint64 position) {
+        const bool stream = !S_ISREG(m_info.st_mode);
+        if (!stream) {
+            if (::fstat(m_fd.Get(), &m_info) != 0)
+                ThrowFileError(FileError::Read, m_path, errno);
+            if (position >= m_info.st_size)
+                return 0;
+            size = std::size_t(std::min<qint64>(qint64(size), m_info.st_size - position));
+        }
+        const std::size_t got = Read(data, size);
+        if (got == 0 && !stream)
+            ThrowFileError(FileError::Read, m_path, EIO);
+        return got;
     }
 
-    // Reads up to size bytes; fewer only at the end of the file.
+private:
+    // Reads up to size bytes; fewer only at the end of the source.
     std::size_t Read(unsigned char* data, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
@@ -68,9 +80,6 @@ public:
         return done;
     }
 
-    [[noreturn]] void EndedEarly() const { ThrowFileError(FileError::Read, m_path, EIO); }
-
-private:
     QString m_path;
     UniqueFd m_fd;
     struct stat m_info {};
@@ -87,10 +96,7 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
         const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(ChunkSize);
         qint64 position = 0;
         qint64 stepped = 0;
-        for (qint64 size = input.CurrentSize(); position < size; size = input.CurrentSize()) {
-            const std::size_t got = input.Read(buffer.get(), std::size_t(std::min(ChunkSize, size - position)));
-            if (got == 0)
-                input.EndedEarly();
+        for (std::size_t got; (got = input.ReadNext(buffer.get(), std::size_t(ChunkSize), position)) > 0;) {
             TransformBuffer(*settings, buffer.get(), got, keyPosition, scramble);
             output.Write(buffer.get(), got);
             position += qint64(got);

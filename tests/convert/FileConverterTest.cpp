@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,29 @@ TEST_F(FileConverterTest, TheSourceItselfUnderAnyNameIsRefusedBeforeAnythingIsWr
         EXPECT_EQ(progress->windowsMade, 0);
     }
     EXPECT_EQ(Names(), QStringList({S("a.mp3"), S("hard.smp"), S("symlink.smp")}));
+}
+
+// A pipe has no size: it is read up to its end, not taken for an empty file.
+TEST_F(FileConverterTest, APipeIsReadUpToItsEnd) {
+    const QByteArray original = RandomBytes(300 * 1024 + 7);
+    const QByteArray pipe = QFile::encodeName(File("pipe.mp3"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ::signal(SIGPIPE, SIG_IGN); // a reader that stops early fails the test instead of ending it
+    std::thread writer([&] {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_CLOEXEC);
+        for (qsizetype done = 0; fd >= 0 && done < original.size();) {
+            const ssize_t written = ::write(fd, original.constData() + done, std::size_t(original.size() - done));
+            if (written <= 0)
+                break;
+            done += written;
+        }
+        ::close(fd);
+    });
+    RecordingProgress progress;
+    ConvertFileCore(File("pipe.mp3"), File("out.smp"), true);
+    writer.join();
+    EXPECT_EQ(ReadAll(File("out.smp")), Transformed(original, true));
+    EXPECT_EQ(progress->stepCalls, 301) << "one step per block";
 }
 
 TEST_F(FileConverterTest, OpenAndCreateErrorsNameTheFullPath) {
@@ -176,8 +201,8 @@ TEST_F(FileConverterTest, ADestinationOrFolderWeMayNotWriteIsACreateError) {
     WriteAll(File("locked.smp"), "old");
     ASSERT_TRUE(QFile::setPermissions(File("locked.smp"), QFile::ReadOwner | QFile::ReadOther));
     ASSERT_TRUE(QDir().mkdir(File("closed")));
-    ASSERT_TRUE(QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                          QFile::ExeOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(File("closed"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     const QByteArray report = RunWithoutPrivileges([&] {
         return (ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("locked.smp"), true); }) + u'|' +
                 ErrorOf([&] { ConvertFileCore(File("a.mp3"), File("closed/a.smp"), true); }))
