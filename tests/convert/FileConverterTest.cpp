@@ -4,6 +4,7 @@
 #include "RecordingProgressWindow.h"
 
 #include <QFile>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
