@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t FrameBytes = 2 * sizeof(float);
 constexpr std::size_t BlocksAhead = 5;
 constexpr Uint16 DeviceBufferFrames = 512;
+constexpr std::chrono::milliseconds MaxLate(30);
 
 // Plays nothing, at the pace of a real device.
 class SilentOutput final : public Output {
@@ -20,8 +21,15 @@ public:
     explicit SilentOutput(int rate) : m_rate(rate) {}
 
     void WaitForRoom() override {
-        const auto due = std::chrono::duration<double>(static_cast<double>(m_written) / m_rate);
-        std::this_thread::sleep_until(m_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
+        const auto due = m_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(static_cast<double>(m_written) / m_rate));
+        const auto now = std::chrono::steady_clock::now();
+        // A thread that was kept from running goes on from now, as a device that ran dry would,
+        // instead of playing the time it lost faster than real time.
+        if (now > due + MaxLate)
+            m_start += now - due;
+        else
+            std::this_thread::sleep_until(due);
     }
     void Write(const float*, std::size_t count) override { m_written += count; }
     std::uint64_t FramesQueued() const override { return 0; }

@@ -1,6 +1,8 @@
 // The layer on the "no sound" device: real-time playing, levels, decoding and mixing.
 #include "AudioTestSupport.h"
 
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -32,9 +34,9 @@ TEST_F(NoSoundDevice, PlaysInRealTimeUntilTheEndAndRestarts) {
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
     ASSERT_TRUE(BASS_ChannelPlay(stream, true));
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
-    const auto played = WaitUntilInactive(stream, 3s);
+    const auto played = WaitUntilInactive(stream, 5s);
     EXPECT_GT(played.count(), 0.9);
-    EXPECT_LT(played.count(), 1.15);
+    EXPECT_LT(played.count(), 1.5) << "a loaded machine may keep the test from looking in time, not more";
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
 
     ASSERT_TRUE(BASS_ChannelPlay(stream, true));
@@ -49,10 +51,11 @@ TEST_F(NoSoundDevice, FileAt48kHzLastsAsLongAsIts44kHzTwinPlayedAlongside) {
     const HSTREAM twin48 = Open(ToneFile(QStringLiteral("second48.mp3"), Tone{.rate = 48000}));
     ASSERT_TRUE(BASS_ChannelPlay(twin44, true));
     ASSERT_TRUE(BASS_ChannelPlay(twin48, true));
-    const auto played44 = WaitUntilInactive(twin44, 3s);
-    const auto played48 = played44 + WaitUntilInactive(twin48, 3s);
-    EXPECT_NEAR(played48.count(), played44.count(), 0.03);
-    EXPECT_NEAR(played44.count(), 1.0, 0.15);
+    const auto played44 = WaitUntilInactive(twin44, 5s);
+    const auto played48 = played44 + WaitUntilInactive(twin48, 5s);
+    EXPECT_NEAR(played48.count(), played44.count(), 0.05);
+    EXPECT_GT(played44.count(), 0.9);
+    EXPECT_LT(played44.count(), 1.5);
 }
 
 TEST_F(NoSoundDevice, LevelIsThePeakOfWhatIsHeardPerChannel) {
@@ -73,6 +76,57 @@ TEST_F(NoSoundDevice, LevelIsThePeakOfWhatIsHeardPerChannel) {
 
     BASS_ChannelStop(loud);
     EXPECT_EQ(BASS_ChannelGetLevel(loud), 0xFFFFFFFFu);
+}
+
+namespace {
+// A plain file read through the four operations; the first read after stallNext is set keeps the
+// mixing thread from running for a while, as a loaded machine may.
+struct StallingFile {
+    explicit StallingFile(const QString& path) : file(std::fopen(path.toUtf8().constData(), "rb")) {}
+    ~StallingFile() { std::fclose(file); }
+    StallingFile(const StallingFile&) = delete;
+    StallingFile& operator=(const StallingFile&) = delete;
+
+    std::FILE* file;
+    std::atomic<bool> stallNext{false};
+};
+
+StallingFile& Stalling(void* user) {
+    return *static_cast<StallingFile*>(user);
+}
+
+const BASS_FILEPROCS StallingProcs{
+    [](void*) {},
+    [](void* user) {
+        std::FILE* file = Stalling(user).file;
+        const long at = std::ftell(file);
+        std::fseek(file, 0, SEEK_END);
+        const long length = std::ftell(file);
+        std::fseek(file, at, SEEK_SET);
+        return static_cast<std::uint64_t>(length);
+    },
+    [](void* buffer, std::uint32_t length, void* user) {
+        if (Stalling(user).stallNext.exchange(false))
+            std::this_thread::sleep_for(300ms);
+        return static_cast<std::uint32_t>(std::fread(buffer, 1, length, Stalling(user).file));
+    },
+    [](std::uint64_t offset, void* user) {
+        return std::fseek(Stalling(user).file, static_cast<long>(offset), SEEK_SET) == 0;
+    },
+};
+} // namespace
+
+// After the mixing thread was kept from running, the rest still plays in real time: the time lost
+// is a gap, not sound played faster.
+TEST_F(NoSoundDevice, AStalledThreadGoesOnInRealTime) {
+    StallingFile file(ToneFile(QStringLiteral("second.mp3"), Tone{}));
+    ASSERT_NE(file.file, nullptr);
+    const HSTREAM stream = BASS_StreamCreateFileUser(STREAMFILE_BUFFER, 0, &StallingProcs, &file);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    file.stallNext = true;
+    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
+    EXPECT_GT(WaitUntilInactive(stream, 5s).count(), 1.25);
+    EXPECT_TRUE(BASS_StreamFree(stream)) << "before its file goes";
 }
 
 struct RateCase {
