@@ -86,6 +86,15 @@ TEST_F(ConversionTest, AMissingSourceOrAFolderShowsTheErrorAndNothingElse) {
     EXPECT_FALSE(QFile::exists(File("missing.mp3")));
 }
 
+TEST_F(ConversionTest, TheControlThatHadTheFocusGetsItBackAfterACommand) {
+    Control<QLineEdit>("edFileName")->setFocus();
+    ASSERT_EQ(window->focusWidget(), Control<QLineEdit>("edFileName"));
+    Type(File("missing.smp"));
+    Click("btnConvertSingle");
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(window->focusWidget(), Control<QLineEdit>("edFileName"));
+}
+
 TEST_F(ConversionTest, AnExistingDestinationIsConvertedOnlyAfterTheSecondYes) {
     const QByteArray original = Sample("Song");
     WriteAll(File("Song.smp"), original);
