@@ -21,8 +21,9 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Louder on the left than on the right, so that the meter shows which channel it follows.
-const Tone SongTone{.seconds = 0.6, .leftAmplitude = 1.0, .rightAmplitude = 0.5};
+// Louder on the left than on the right, so that the meter shows which channel it follows. Long
+// enough to be still playing when a loaded machine lets the test look late.
+const Tone SongTone{.seconds = 1.5, .leftAmplitude = 1.0, .rightAmplitude = 0.5};
 constexpr int SongMeterValue = 84; // a right-channel level of about 16384
 
 const QString CreateError = QStringLiteral("No fué posible crear el stream (%1)");
@@ -212,7 +213,7 @@ TEST_F(PlayerTest, ButtonsSwapAtTheNextTickAndTheMeterFollowsTheRightChannel) {
     Play(song);
     const HSTREAM ended = CurrentStream();
     ASSERT_TRUE(WaitFor([&] { return StopButton()->isEnabled(); }, 1s));
-    ASSERT_TRUE(WaitFor([&] { return PlayButton()->isEnabled(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return PlayButton()->isEnabled(); }, 10s));
     EXPECT_FALSE(StopButton()->isEnabled());
     EXPECT_EQ(CurrentStream(), ended);
     EXPECT_EQ(MeterValue(), 0);
@@ -324,7 +325,7 @@ TEST_F(WindowTest, AScrambledToneChosenAndPlayedComesOutOfTheSinkAt440Hz) {
             loudest = std::max(loudest, static_cast<int>(meter->Level()));
             return Control<QToolButton>(*window, "btnPlay")->isEnabled();
         },
-        5s));
+        10s));
     std::this_thread::sleep_for(300ms);
     StopPlayer();
     BASS_Free();

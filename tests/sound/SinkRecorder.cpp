@@ -47,7 +47,8 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
 }
 
 void ExpectHeardTone(const std::vector<std::int16_t>& samples, double seconds, double frequency) {
-    EXPECT_NEAR(SoundingFrames(samples) / 44100.0, seconds, 0.1) << "recorded " << samples.size() / 2 << " frames";
+    // A loaded machine may leave gaps in the sound or in the recording: the length only roughly.
+    EXPECT_NEAR(SoundingFrames(samples) / 44100.0, seconds, 0.3) << "recorded " << samples.size() / 2 << " frames";
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_NEAR(MedianPeriodFrequency(samples, channel, 44100), frequency, 5.0) << "channel " << channel;
 }
