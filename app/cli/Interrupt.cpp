@@ -1,5 +1,7 @@
 #include "Interrupt.h"
 
+#include "mzkUtilsWalker.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -7,8 +9,10 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// Also ends a directory walk under way, so Ctrl-C during the collection of a large tree answers at once.
 extern "C" void OnInterrupt(int) {
     interrupted.store(true);
+    SetApplicationTerminating(true);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ShutdownSignals.h"
 
+#include "mzkUtilsWalker.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -22,6 +24,7 @@ void OnSignal(int) {
 // returned to may open another one before the main loop is reached.
 void CloseEverything() {
     requested = true;
+    SetApplicationTerminating(true);
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
