@@ -41,7 +41,7 @@ int Batch(const CliOptions& options) {
 CliCommand BatchCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("recursive"), {}, QStringLiteral("take the files of the subfolders too")});
-    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] DIR"),
+    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--normalize] DIR"),
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
                            "the other extension, replacing files of that name. Ctrl-C stops after the current file."),
             std::move(options), Batch};

@@ -38,7 +38,7 @@ int Convert(const CliOptions& options) {
 CliCommand ConvertCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace an existing destination")});
-    return {QStringLiteral("convert"), QStringLiteral("[--to smp|mp3] [--force] SRC [DST]"),
+    return {QStringLiteral("convert"), QStringLiteral("[--to smp|mp3] [--force] [--normalize] SRC [DST]"),
             QStringLiteral("Converts one file. The direction comes from --to, else from the source's extension; "
                            "DST defaults to the source with the target extension."),
             std::move(options), Convert};
