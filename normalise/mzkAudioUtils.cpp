@@ -81,7 +81,7 @@ void FollowProgress(QProcess& process, NormalizeProgress& window) {
             if (!unreadable) {
                 try {
                     const std::optional<int> percent = ProgressInChunk(chunk);
-                    if (percent && *percent > shown) {
+                    if (percent && std::min(*percent, 100) > shown) {
                         shown = std::min(*percent, 100);
                         window.SetPercent(shown);
                     }

@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     true,
                     {12, 47}},
+        ParsingCase{"NeverBeyondAFullBar", {{Chunks("This file: 100%")}, {Chunks("This file: 150%")}}, 0, true, {100}},
         ParsingCase{"OnlyTheFirstThisFileOfAChunkCounts", {{Chunks("This file: 20% This file: 30%")}}, 0, true, {20}},
         ParsingCase{"PercentSignAsLateAsTheFifteenthCharacter", {{Chunks("This file: 047%")}}, 0, true, {47}},
         ParsingCase{"PercentSignBeyondTheFifteenthCharacter", {{Chunks("This file:  047%")}}, 0, true, {}},
