@@ -118,6 +118,7 @@ void PlayThirtySeconds(benchmark::State& state, Kind kind, int rate) {
         const double cpuStart = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         if (!stream || !BASS_ChannelPlay(stream, true)) {
+            BASS_StreamFree(stream); // before its reader goes
             state.SkipWithError("the stream did not play");
             break;
         }
