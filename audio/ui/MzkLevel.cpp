@@ -1,6 +1,7 @@
 #include "MzkLevel.h"
 
 #include "PixelLines.h"
+#include "RepaintingProperty.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -119,40 +120,33 @@ TMzkLevel::TMzkLevel(QWidget* parent) : QWidget(parent) {
     resize(15, 100);
 }
 
-template <typename T> void TMzkLevel::Assign(T& member, const T& value) {
-    if (member == value)
-        return;
-    member = value;
-    update();
-}
-
 void TMzkLevel::setTickHeight(int value) {
-    Assign(m_tickHeight, value);
+    AssignAndRepaint(*this, m_tickHeight, value);
 }
 void TMzkLevel::setBorderStyle(TBorderStyle value) {
-    Assign(m_borderStyle, value);
+    AssignAndRepaint(*this, m_borderStyle, value);
 }
 void TMzkLevel::setHiLevelColor(const QColor& value) {
-    Assign(m_hiColor, value);
+    AssignAndRepaint(*this, m_hiColor, value);
 }
 void TMzkLevel::setLowLevelColor(const QColor& value) {
-    Assign(m_lowColor, value);
+    AssignAndRepaint(*this, m_lowColor, value);
 }
 void TMzkLevel::setMidLevelColor(const QColor& value) {
-    Assign(m_midColor, value);
+    AssignAndRepaint(*this, m_midColor, value);
 }
 void TMzkLevel::setHiLevelPercent(int value) {
-    Assign(m_hiPercent, value);
+    AssignAndRepaint(*this, m_hiPercent, value);
 }
 void TMzkLevel::setMidLevelPercent(int value) {
-    Assign(m_midPercent, value);
+    AssignAndRepaint(*this, m_midPercent, value);
 }
 void TMzkLevel::setStyle(TLevelStyle value) {
-    Assign(m_style, value);
+    AssignAndRepaint(*this, m_style, value);
 }
 
 void TMzkLevel::setLevel(qint16 value) {
-    Assign(m_level, std::clamp(value, m_minValue, m_maxValue));
+    AssignAndRepaint(*this, m_level, std::clamp(value, m_minValue, m_maxValue));
 }
 
 // A new limit that crosses the other one is held back to it, and the level stays between the limits.

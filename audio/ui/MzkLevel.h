@@ -66,7 +66,6 @@ protected:
 
 private:
     void SetRange(qint16 minValue, qint16 maxValue);
-    template <typename T> void Assign(T& member, const T& value);
 
     int m_tickHeight = 0;
     TBorderStyle m_borderStyle = bsLowered;

@@ -1,6 +1,7 @@
 #include "CoolPanel.h"
 
 #include "PixelLines.h"
+#include "RepaintingProperty.h"
 
 #include <QPainter>
 #include <vector>
@@ -65,13 +66,6 @@ QColor TCoolPanel::BackgroundColor() const {
     return m_pieces[NW].pixelColor(15, 15);
 }
 
-template <typename T> void TCoolPanel::Assign(T& member, const T& value) {
-    if (member == value)
-        return;
-    member = value;
-    update();
-}
-
 void TCoolPanel::setPanelStyle(TPanelStyle value) {
     if (value == m_style)
         return;
@@ -81,22 +75,22 @@ void TCoolPanel::setPanelStyle(TPanelStyle value) {
 }
 
 void TCoolPanel::setColor(const QColor& value) {
-    Assign(m_color, value);
+    AssignAndRepaint(*this, m_color, value);
 }
 void TCoolPanel::setBackgroundColor(const QColor& value) {
-    Assign(m_backgroundColor, value);
+    AssignAndRepaint(*this, m_backgroundColor, value);
 }
 void TCoolPanel::setBorderColor(const QColor& value) {
-    Assign(m_borderColor, value);
+    AssignAndRepaint(*this, m_borderColor, value);
 }
 void TCoolPanel::setBorderArc(int value) {
-    Assign(m_borderArc, value);
+    AssignAndRepaint(*this, m_borderArc, value);
 }
 void TCoolPanel::setRoundedCorners(TCorners value) {
-    Assign(m_corners, value);
+    AssignAndRepaint(*this, m_corners, value);
 }
 void TCoolPanel::setDrawnSides(TSides value) {
-    Assign(m_sides, value);
+    AssignAndRepaint(*this, m_sides, value);
 }
 
 void TCoolPanel::paintEvent(QPaintEvent*) {

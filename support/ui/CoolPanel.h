@@ -62,7 +62,6 @@ private:
     void LoadPieces();
     void PaintFrame(QPainter& painter) const;
     QImage DrawFlat() const;
-    template <typename T> void Assign(T& member, const T& value);
 
     std::array<QImage, PieceCount> m_pieces;
     TPanelStyle m_style = psRised;
