@@ -88,6 +88,7 @@ private:
 void CopyTransformed(const QString& source, const QString& destination, bool scramble) {
     SourceFile input(FullPath(source));
     ReplacementFile output(FullPath(destination), input.Info().st_dev, input.Info().st_ino);
+    output.Reserve(input.Info().st_size);
     const AlgorithmSnapshot settings = Algorithm();
     std::int32_t keyPosition = 0;
     {

@@ -88,6 +88,11 @@ ReplacementFile::ReplacementFile(const QString& destination, dev_t sourceDevice,
 
 ReplacementFile::~ReplacementFile() = default;
 
+void ReplacementFile::Reserve(qint64 size) {
+    if (size > 0)
+        ::fallocate(m_fd.Get(), FALLOC_FL_KEEP_SIZE, 0, size);
+}
+
 void ReplacementFile::Write(const unsigned char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(m_fd.Get(), data, size);

@@ -36,6 +36,9 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
+    // Allocates room for size bytes up front where the file system can, which makes the writes
+    // cheaper; the file's length still follows what is written. Failures are left to the writes.
+    void Reserve(qint64 size);
     void Write(const unsigned char* data, std::size_t size);
     // Closes the file and puts it in the destination's place.
     void Commit();
