@@ -7,13 +7,9 @@ namespace {
 constexpr std::size_t HeaderSize = 4;
 constexpr std::size_t Id3HeaderSize = 10;
 
-// Bit rates in kbit/s by bit-rate index 1 to 14: MPEG-1 layers I, II, III; MPEG-2 and 2.5 layer I,
-// layers II and III.
-constexpr std::array<std::array<std::uint16_t, 14>, 5> BitRates{{
-    {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+// Layer III bit rates in kbit/s by bit-rate index 1 to 14: MPEG-1; MPEG-2 and 2.5.
+constexpr std::array<std::array<std::uint16_t, 14>, 2> BitRates{{
     {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
     {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
 }};
 constexpr std::array<std::uint32_t, 3> Mpeg1SampleRates{44100, 48000, 32000};
@@ -21,16 +17,15 @@ constexpr std::array<std::uint32_t, 3> Mpeg1SampleRates{44100, 48000, 32000};
 // What a frame header says, as far as the sniffer uses it.
 struct FrameHeader {
     unsigned version; // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    unsigned layer;   // 1 layer III, 2 layer II, 3 layer I
     std::uint32_t sampleRate;
     std::size_t length; // of the whole frame, header included
 
-    bool Alike(const FrameHeader& other) const {
-        return version == other.version && layer == other.layer && sampleRate == other.sampleRate;
-    }
+    bool Alike(const FrameHeader& other) const { return version == other.version && sampleRate == other.sampleRate; }
 };
 
-// The frame header at p (four bytes), when they are a valid one with a bit rate of the table.
+// The frame header at p (four bytes), when they are a valid layer III one with a bit rate of the
+// table. Layers I and II are left out: they are not MP3, and a file scrambled by a bit rotation
+// alone shows layer III headers as layer I or II ones.
 std::optional<FrameHeader> ParseHeader(const std::uint8_t* p) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
         return std::nullopt;
@@ -40,20 +35,13 @@ std::optional<FrameHeader> ParseHeader(const std::uint8_t* p) {
     const unsigned sampleRateIndex = (p[2] >> 2) & 3u;
     const unsigned padding = (p[2] >> 1) & 1u;
     const unsigned emphasis = p[3] & 3u;
-    if (version == 1 || layer == 0 || bitRateIndex == 0 || bitRateIndex == 15 || sampleRateIndex == 3 || emphasis == 2)
+    if (version == 1 || layer != 1 || bitRateIndex == 0 || bitRateIndex == 15 || sampleRateIndex == 3 || emphasis == 2)
         return std::nullopt;
     const bool mpeg1 = version == 3;
-    const std::size_t table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
-    const std::uint32_t bitRate = BitRates[table][bitRateIndex - 1] * 1000u;
+    const std::uint32_t bitRate = BitRates[mpeg1 ? 0 : 1][bitRateIndex - 1] * 1000u;
     const std::uint32_t sampleRate = Mpeg1SampleRates[sampleRateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    std::size_t length = 0;
-    if (layer == 3)
-        length = (12 * bitRate / sampleRate + padding) * 4;
-    else if (layer == 1 && !mpeg1)
-        length = 72 * bitRate / sampleRate + padding;
-    else
-        length = 144 * bitRate / sampleRate + padding;
-    return FrameHeader{version, layer, sampleRate, length};
+    const std::size_t length = (mpeg1 ? 144 : 72) * bitRate / sampleRate + padding;
+    return FrameHeader{version, sampleRate, length};
 }
 
 // The number of frame headers chained from position, when every one of them that lies within the

@@ -7,10 +7,12 @@
 #include <vector>
 
 // Tells from the start of a stream whether it looks like MP3: an ID3v2 tag followed by an MPEG
-// audio frame header, or at least two consecutive frame headers (each where the one before says
-// the next begins) within the first Window bytes. Every header of such a chain that lies within
-// the bytes seen must be valid and of the first one's version, layer and sample rate, which makes
-// bytes scrambled or unscrambled with another key, and random bytes, fail.
+// audio layer III frame header, or at least two consecutive frame headers (each where the one
+// before says the next begins) within the first Window bytes. Every header of such a chain that
+// lies within the bytes seen must be valid and of the first one's version and sample rate, which
+// makes bytes scrambled or unscrambled with another key, and random bytes, fail. (A key that leaves
+// the headers' bits alone, such as one whose XOR bytes are mostly 0, leaves the file looking like
+// MP3.)
 //
 // The bytes are handed over as they come (the whole stream, or only what Wanted() asks for): the
 // first Window bytes and, when an ID3v2 tag runs past them, Window bytes where the tag ends.
