@@ -14,8 +14,8 @@ QByteArray KeyFileText(const TAlgorithm& settings) {
     for (const std::uint8_t byte : settings.Key)
         items.append(QByteArray::number(byte));
     return "[ROTATE]\r\nKIND=" + QByteArray::number(settings.RotateKind) +
-           "\r\nTIME=" + QByteArray::number(settings.RotateTime) + "\r\nCOUNT=" +
-           QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
+           "\r\nTIME=" + QByteArray::number(settings.RotateTime) +
+           "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
 }
 
 TAlgorithm Settings(std::vector<std::uint8_t> key, std::uint8_t kind, std::uint8_t time, std::uint8_t count) {
@@ -151,11 +151,13 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
     // A file that cannot be read fails; a key file that cannot be read is an error before anything.
     result = Run({S("check"), S("missing.smp"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.smp")))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.smp"))))
+        << result.err.toStdString();
     EXPECT_TRUE(result.out.startsWith(S("song.smp: does not look like MP3; unscrambled"))) << result.out.toStdString();
     result = Run({S("check"), S("--key"), S("missing.key"), S("--key"), S("other.key"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key")))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
+        << result.err.toStdString();
     EXPECT_EQ(result.out, QString());
 }
 
