@@ -208,7 +208,6 @@ TEST(Mp3Sniffer, HandMadeStarts) {
 }
 
 TEST_F(ConvertFixture, TheFileProbeGivesTheFileErrors) {
-    const QByteArray name = QFile::encodeName(File("missing.mp3"));
     EXPECT_THROW(Mp3FileProbe probe(File("missing.mp3")), AppError);
     EXPECT_THROW(Mp3FileProbe probe(m_dir.path()), AppError);
     WriteAll(File("short.mp3"), "ab");
