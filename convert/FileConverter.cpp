@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileErrors.h"
 #include "Language.h"
+#include "Mp3Sniffer.h"
 #include "ReplacementFile.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
@@ -85,12 +86,13 @@ private:
     struct stat m_info {};
 };
 
-void CopyTransformed(const QString& source, const QString& destination, bool scramble) {
+void CopyTransformed(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
     SourceFile input(FullPath(source));
     ReplacementFile output(FullPath(destination), input.Info().st_dev, input.Info().st_ino);
     output.Reserve(input.Info().st_size);
     const AlgorithmSnapshot settings = Algorithm();
     std::int32_t keyPosition = 0;
+    Mp3Sniffer sniffer;
     {
         ProgressLevel level(int(Blocks(input.Info().st_size)), CurrentLanguage()[Text::CONVERTING_FILE], 3,
                             ProgressCaption, false);
@@ -98,13 +100,23 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
         qint64 position = 0;
         qint64 stepped = 0;
         for (std::size_t got; (got = input.ReadNext(buffer.get(), std::size_t(ChunkSize), position)) > 0;) {
+            const auto sniff = [&] {
+                if (sniffer.Wanted())
+                    sniffer.Feed(std::uint64_t(position), {buffer.get(), got});
+            };
+            if (scramble)
+                sniff();
             TransformBuffer(*settings, buffer.get(), got, keyPosition, scramble);
+            if (!scramble)
+                sniff();
             output.Write(buffer.get(), got);
             position += qint64(got);
             for (const qint64 blocks = Blocks(position); stepped < blocks; ++stepped)
                 level.Step();
         }
     }
+    if (hooks.mp3Side)
+        hooks.mp3Side(source, destination, sniffer.LooksLikeMp3());
     output.Commit();
 }
 } // namespace
@@ -112,7 +124,7 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
 void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
     if (hooks.beforeCopy)
         hooks.beforeCopy(source);
-    CopyTransformed(source, destination, scramble);
+    CopyTransformed(source, destination, scramble, hooks);
     if (hooks.afterCopy)
         hooks.afterCopy(destination);
 }
@@ -122,5 +134,5 @@ ConvertHooks LevelMp3SideHooks(std::function<bool()> enabled, std::function<void
         if (enabled() && IsMp3Name(file))
             level(file);
     };
-    return {levelMp3, levelMp3};
+    return {.beforeCopy = levelMp3, .afterCopy = levelMp3, .mp3Side = {}};
 }

@@ -4,10 +4,14 @@
 #include <functional>
 
 // What a caller does around the copy of one file, for example levelling the loudness of the MP3
-// side. Either may be empty. afterCopy runs only when the destination was written completely.
+// side. Any may be empty. afterCopy runs only when the destination was written completely.
+// mp3Side runs after the copy, before the destination replaces anything, with whether the MP3
+// side (the source when scrambling, the result when unscrambling) looks like MP3 (Mp3Sniffer.h);
+// an exception from it abandons the conversion, and nothing is written.
 struct ConvertHooks {
     std::function<void(const QString& source)> beforeCopy;
     std::function<void(const QString& destination)> afterCopy;
+    std::function<void(const QString& source, const QString& destination, bool looksLikeMp3)> mp3Side;
 };
 
 // Converts source into destination through the codec with the process-wide settings, scrambling

@@ -57,6 +57,11 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"CAPTION", "NORMALIZE_AFTER"}, u"Normalizar mp3 resultante."},
     {{"CAPTION", "ENCRYPT"}, u"Encriptar (.smp -> .mp3)"},
     {{"CAPTION", "DECRYPT"}, u"Desencriptar (.mp3 -> .smp)"},
+    {{"MESSAGES", "NOT_MP3_RESULT"}, u"El archivo resultante no parece MP3; ¿fue encriptado con otra clave?"},
+    {{"MESSAGES", "NOT_MP3_SOURCE"}, u"El archivo origen no parece MP3; ¿ya está encriptado?"},
+    {{"MESSAGES", "NOT_MP3_RESULTS"},
+     u"Archivos resultantes que no parecen MP3: %s. ¿Fueron encriptados con otra clave?"},
+    {{"MESSAGES", "NOT_MP3_SOURCES"}, u"Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?"},
 };
 
 } // namespace

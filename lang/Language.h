@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-// The 45 texts of the user interface, in the order of the language table.
+// The texts of the user interface, in the order of the language table.
 enum class Text : int {
     frmTolvane_CAPTION,
     gbSingleFile_CAPTION,
@@ -50,10 +50,14 @@ enum class Text : int {
     NORMALIZE_AFTER,
     ENCRYPT,
     DECRYPT,
+    NOT_MP3_RESULT,
+    NOT_MP3_SOURCE,
+    NOT_MP3_RESULTS,
+    NOT_MP3_SOURCES,
 };
-inline constexpr int LanguageEntryCount = 45;
+inline constexpr int LanguageEntryCount = 49;
 
-// One language: the 45 texts, copied by value.
+// One language: the texts, copied by value.
 struct TLanguage {
     std::array<QString, LanguageEntryCount> Texts;
 
@@ -76,7 +80,7 @@ TLanguage& CurrentLanguage();
 // Fills every entry with its Spanish default.
 void GetDefaultLanguage(TLanguage& language);
 
-// Writes all 45 entries (escaped, in Windows-1252 where the text fits it) in the file order of the
+// Writes all entries (escaped, in Windows-1252 where the text fits it) in the file order of the
 // language table. Throws AppError "Unable to write to %s" when a value cannot be written.
 void SaveLanguage(const QString& fileName, const TLanguage& language);
 

@@ -7,6 +7,7 @@
 #include "Language.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 int Batch(const CliOptions& options) {
@@ -24,25 +25,41 @@ int Batch(const CliOptions& options) {
     const QStringList files = CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")));
     if (files.isEmpty())
         throw AppError(FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
-    const ConvertHooks hooks = ConversionHooks(options);
-    const BatchOutcome outcome = ConvertBatch(files, [&](const QString& source, const QString& destination) {
-        ConvertFileCore(source, destination, scramble, hooks);
-    });
+    NotMp3Files notMp3(options, scramble);
+    const ConvertHooks hooks = ConversionHooks(options, notMp3);
+    BatchOutcome outcome = BatchOutcome::Completed;
+    {
+        // Told once the progress lines are gone, also when an error ends the batch.
+        const auto tellNotMp3 = qScopeGuard([&notMp3] {
+            for (const QString& line : notMp3.Lines())
+                PrintError(line);
+            if (!notMp3.Lines().isEmpty())
+                PrintError(notMp3.CountLine());
+        });
+        outcome = ConvertBatch(files, [&](const QString& source, const QString& destination) {
+            try {
+                ConvertFileCore(source, destination, scramble, hooks);
+            } catch (const NotMp3Files::RefusedFile&) {
+                // Noted; the batch goes on with the next file.
+            }
+        });
+    }
     if (outcome == BatchOutcome::Cancelled) {
         PrintError(language[Text::CONVERTION_CANCELLED]);
         return ExitCancelled;
     }
     if (!options.Has(QStringLiteral("quiet")))
         PrintMessage(language[Text::CONVERSION_ENDED]);
-    return ExitSuccess;
+    return notMp3.Strict() && !notMp3.Lines().isEmpty() ? ExitError : ExitSuccess;
 }
 } // namespace
 
 CliCommand BatchCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("recursive"), {}, QStringLiteral("take the files of the subfolders too")});
-    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--normalize] DIR"),
+    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--normalize] [--strict] DIR"),
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
-                           "the other extension, replacing files of that name. Ctrl-C stops after the current file."),
+                           "the other extension, replacing files of that name. Ctrl-C stops after the current file. "
+                           "At the end, one line names each file whose MP3 side does not look like MP3."),
             std::move(options), Batch};
 }

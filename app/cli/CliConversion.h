@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppError.h"
 #include "CliOptions.h"
 #include "FileConverter.h"
 
@@ -13,5 +14,32 @@ QString TargetOption(const CliOptions& options);
 // The options of convert and batch beyond --to: options acting on each file go here.
 std::vector<OptionSpec> ConversionOptions();
 
-// What each conversion does around its copy, as the options ask.
-ConvertHooks ConversionHooks(const CliOptions& options);
+// The files of a conversion whose MP3 side does not look like MP3, one line each:
+// "<file>: the result does not look like MP3; was it scrambled with another key?" (unscrambling) or
+// "<file>: the source does not look like MP3; is it already scrambled?" (scrambling). Such a file is
+// still converted; with --strict it is refused instead: RefusedFile is raised before anything is
+// written for it.
+class NotMp3Files {
+public:
+    class RefusedFile : public AppError {
+        using AppError::AppError;
+    };
+
+    NotMp3Files(const CliOptions& options, bool scramble);
+
+    // The converter's hook that notes such files.
+    void Check(const QString& source, const QString& destination, bool looksLikeMp3);
+    bool Strict() const { return m_strict; }
+    const QStringList& Lines() const { return m_lines; }
+    // "N files do not look like MP3." (with --strict: "... were not written"), for the end of a batch.
+    QString CountLine() const;
+
+private:
+    bool m_strict;
+    bool m_scramble;
+    QStringList m_lines;
+};
+
+// What each conversion does around its copy, as the options ask; notMp3 notes the files that do
+// not look like MP3.
+ConvertHooks ConversionHooks(const CliOptions& options, NotMp3Files& notMp3);

@@ -45,11 +45,11 @@ CliOptions::CliOptions(const QStringList& arguments, const std::vector<OptionSpe
         if (spec->valueName.isEmpty()) {
             if (equals >= 0)
                 throw UsageError(QStringLiteral("option '--%1' takes no value").arg(name));
-            m_values.insert(name, {});
+            m_values[name].append(QString());
         } else if (equals >= 0) {
-            m_values.insert(name, argument.mid(equals + 1));
+            m_values[name].append(argument.mid(equals + 1));
         } else if (i + 1 < arguments.size()) {
-            m_values.insert(name, arguments[++i]);
+            m_values[name].append(arguments[++i]);
         } else {
             throw UsageError(QStringLiteral("option '--%1' needs a value").arg(name));
         }

@@ -35,13 +35,18 @@ public:
 
     bool Has(const QString& name) const { return m_values.contains(name); }
     // The value given last; empty when the option is absent.
-    QString Value(const QString& name) const { return m_values.value(name); }
+    QString Value(const QString& name) const {
+        const QStringList values = m_values.value(name);
+        return values.isEmpty() ? QString() : values.last();
+    }
+    // Every value given, in order.
+    QStringList Values(const QString& name) const { return m_values.value(name); }
     const QStringList& Operands() const { return m_operands; }
 
     // The operands, checked to number between least and most.
     const QStringList& Operands(qsizetype least, qsizetype most) const;
 
 private:
-    QMap<QString, QString> m_values;
+    QMap<QString, QStringList> m_values;
     QStringList m_operands;
 };

@@ -34,17 +34,21 @@ void LoadSettings(const CliOptions& options) {
         LoadAlgorithm();
         return;
     }
+    SetAlgorithm(ReadKeyOption(options.Value(QStringLiteral("key"))));
+}
+} // namespace
+
+TAlgorithm ReadKeyOption(const QString& path) {
     // A key file that is not there, or that may not be read, would silently give the default key.
-    const QString keyFile = QFileInfo(options.Value(QStringLiteral("key"))).absoluteFilePath();
+    const QString keyFile = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(keyFile).isDir())
         ThrowFileError(FileError::Open, keyFile, EISDIR);
     const int fd = ::open(QFile::encodeName(keyFile).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowFileError(FileError::Open, keyFile, errno);
     ::close(fd);
-    SetAlgorithm(ReadAlgorithm(keyFile));
+    return ReadAlgorithm(keyFile);
 }
-} // namespace
 
 void PrepareCommand(const CliOptions& options) {
     LoadLanguage();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Codec.h"
+
+#include <QString>
+
 class CliOptions;
 
 // What every command finds ready: the language table (the language recorded in the settings file
@@ -7,3 +11,7 @@ class CliOptions;
 // (from "HexKey.key" exactly as the window loads them, or from --key FILE, only read) and the
 // terminal progress presenter. Raises AppError when the settings cannot be read.
 void PrepareCommand(const CliOptions& options);
+
+// The settings of a key file named with --key, only read. Raises "Cannot open file "%s". %s" when
+// the file is missing or may not be read, rather than giving the default key.
+TAlgorithm ReadKeyOption(const QString& path);

@@ -1,5 +1,6 @@
 #include "AppError.h"
 #include "CliConversion.h"
+#include "CliOutput.h"
 #include "Commands.h"
 #include "FileNames.h"
 #include "Interrupt.h"
@@ -29,7 +30,11 @@ int Convert(const CliOptions& options) {
         throw AppError(DestinationExists());
 
     InstallInterruptHandler();
-    ConvertFileCore(source, destination, target == u".smp", ConversionHooks(options));
+    const bool scramble = target == u".smp";
+    NotMp3Files notMp3(options, scramble);
+    ConvertFileCore(source, destination, scramble, ConversionHooks(options, notMp3));
+    for (const QString& line : notMp3.Lines())
+        PrintError(line);
     // The file, once begun, is converted to its end; a Ctrl-C meanwhile still ends as a cancel.
     return Interrupted() ? ExitCancelled : ExitSuccess;
 }
@@ -38,8 +43,9 @@ int Convert(const CliOptions& options) {
 CliCommand ConvertCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace an existing destination")});
-    return {QStringLiteral("convert"), QStringLiteral("[--to smp|mp3] [--force] [--normalize] SRC [DST]"),
+    return {QStringLiteral("convert"), QStringLiteral("[--to smp|mp3] [--force] [--normalize] [--strict] SRC [DST]"),
             QStringLiteral("Converts one file. The direction comes from --to, else from the source's extension; "
-                           "DST defaults to the source with the target extension."),
+                           "DST defaults to the source with the target extension. A warning tells when the MP3 "
+                           "side (the source, or the result) does not look like MP3."),
             std::move(options), Convert};
 }

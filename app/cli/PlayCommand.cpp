@@ -2,10 +2,13 @@
 #include "AudioErrorText.h"
 #include "Bass.h"
 #include "CliOutput.h"
+#include "Codec.h"
 #include "Commands.h"
 #include "Interrupt.h"
+#include "Mp3FileProbe.h"
 #include "MzkDXPlayer.h"
 #include "Player.h"
+#include "TargetExtension.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -36,12 +39,27 @@ public:
     AudioSession& operator=(const AudioSession&) = delete;
 };
 
+// Whether a ".smp" file's start, unscrambled with the settings in force, does not look like MP3.
+bool UnscramblesIntoNoMp3(const QString& path) {
+    if (TargetExtension(path) != u".mp3")
+        return false;
+    try {
+        return !Mp3FileProbe(path).LooksLikeMp3(*Algorithm());
+    } catch (const AppError&) {
+        return false; // the file itself is the trouble, not the key
+    }
+}
+
 // A playing file: by path, or a ".smp" file through the player's file operations.
 class PlayedFile {
 public:
     explicit PlayedFile(const QString& path) : m_stream(path) {
-        if (!m_stream.Handle() || !BASS_ChannelPlay(m_stream.Handle(), true))
-            throw AppError(QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode())));
+        if (!m_stream.Handle() || !BASS_ChannelPlay(m_stream.Handle(), true)) {
+            QString error = QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode()));
+            if (UnscramblesIntoNoMp3(path))
+                error += QStringLiteral(" (wrong key?)");
+            throw AppError(error);
+        }
     }
 
     HSTREAM Stream() const { return m_stream.Handle(); }

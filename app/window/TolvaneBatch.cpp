@@ -26,7 +26,9 @@ void TfrmTolvane::btnBatchConvertClick() {
     if (!Confirmed(FormatText(language[Text::REPLACE_FILES_WARNING], TargetExtension(sourceExtension))))
         return;
 
+    const bool scramble = ui->rbBatchToSmp->isChecked();
     BatchOutcome outcome = BatchOutcome::Completed;
+    int notMp3 = 0; // files whose MP3 side does not look like MP3
     {
         BatchFiles.emplace();
         const auto freeFiles = qScopeGuard([this] { BatchFiles.reset(); });
@@ -37,14 +39,22 @@ void TfrmTolvane::btnBatchConvertClick() {
             ShowMessage(Dialogs::Icon::Error, FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
             return;
         }
-        outcome = ConvertBatch(*BatchFiles, [this](const QString& source, const QString& dest) {
-            ConvertFile(source, dest, ui->rbBatchToSmp->isChecked());
+        outcome = ConvertBatch(*BatchFiles, [this, scramble, &notMp3](const QString& source, const QString& dest) {
+            if (!ConvertFile(source, dest, scramble))
+                ++notMp3;
         });
     }
+    // One box at the end; files that cannot be MP3 make it a warning that counts them.
+    const QString notMp3Text =
+        notMp3 == 0
+            ? QString()
+            : QStringLiteral("\r\n") + FormatText(language[scramble ? Text::NOT_MP3_SOURCES : Text::NOT_MP3_RESULTS],
+                                                  QString::number(notMp3));
     if (outcome == BatchOutcome::Cancelled)
-        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED]);
+        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED] + notMp3Text);
     else
-        ShowMessage(Dialogs::Icon::Information, language[Text::CONVERSION_ENDED]);
+        ShowMessage(notMp3 == 0 ? Dialogs::Icon::Information : Dialogs::Icon::Warning,
+                    language[Text::CONVERSION_ENDED] + notMp3Text);
 }
 
 void TfrmTolvane::AddBatchFile(const QString& path) {

@@ -26,10 +26,13 @@ QString NormalizeCaption(const QString& target) {
 }
 } // namespace
 
-void TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool scramble) {
-    ConvertFileCore(source, dest, scramble,
-                    LevelMp3SideHooks([this] { return ui->chkNormalizar->isChecked(); },
-                                      [](const QString& file) { NormalizeFile(file, true); }));
+bool TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool scramble) {
+    ConvertHooks hooks = LevelMp3SideHooks([this] { return ui->chkNormalizar->isChecked(); },
+                                           [](const QString& file) { NormalizeFile(file, true); });
+    bool looksLikeMp3 = true;
+    hooks.mp3Side = [&looksLikeMp3](const QString&, const QString&, bool looks) { looksLikeMp3 = looks; };
+    ConvertFileCore(source, dest, scramble, hooks);
+    return looksLikeMp3;
 }
 
 void TfrmTolvane::btnConvertSingleClick() {
@@ -51,7 +54,10 @@ void TfrmTolvane::btnConvertSingleClick() {
         return;
     if (QFileInfo(*dest).isFile() && !Confirmed(language[Text::OVERWRITE_PROMPT]))
         return;
-    ConvertFile(source, *dest, ui->rbSingleToSmp->isChecked());
+    // The conversion stays as it is; a result that cannot be MP3 is only pointed out.
+    const bool scramble = ui->rbSingleToSmp->isChecked();
+    if (!ConvertFile(source, *dest, scramble))
+        ShowMessage(Dialogs::Icon::Warning, language[scramble ? Text::NOT_MP3_SOURCE : Text::NOT_MP3_RESULT]);
 }
 
 void TfrmTolvane::edFileNameChange() {

@@ -30,7 +30,8 @@ public:
     void ChooseLanguage();
     // Converts one file through the codec, levelling its MP3 side first (a ".mp3" source) or after
     // (a ".mp3" destination) when chkNormalizar is checked at that moment. Raises the file errors.
-    void ConvertFile(const QString& source, const QString& dest, bool scramble);
+    // Returns whether the MP3 side (the source when scrambling, else the result) looks like MP3.
+    bool ConvertFile(const QString& source, const QString& dest, bool scramble);
 
 private Q_SLOTS:
     void edFileNameChange();

@@ -27,12 +27,13 @@ protected:
     static QByteArray Transformed(QByteArray bytes, bool scramble) {
         return TransformedBytes(*Algorithm(), std::move(bytes), scramble);
     }
-    // Bytes that differ from file to file (a tag) and run over several 1024-byte blocks.
+    // Bytes that differ from file to file (a tag) and run over several 1024-byte blocks; they look
+    // like MP3 in both directions, so a conversion has nothing to warn about.
     static QByteArray Sample(const char* tag) {
         QByteArray bytes;
         for (int i = 0; i < 700; ++i)
             bytes += QByteArray(tag) + QByteArray::number(i);
-        return bytes;
+        return LooksLikeMp3BothWays(bytes, *Algorithm());
     }
 
     template <typename T> T* Control(const char* name) const { return WindowTest::Control<T>(*window, name); }

@@ -242,7 +242,7 @@ QByteArray TerminalOutput(int master) {
 TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
     for (const char* name : {"music/a.mp3", "music/b.mp3"})
-        WriteAll(File(name), RandomBytes(4000));
+        WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(4000), KeySettings()));
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         int master = -1;
@@ -273,7 +273,7 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
 TEST_F(CliTest, CtrlCDuringABatchFinishesTheCurrentFileAndSkipsTheRest) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
     for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3", "music/4.mp3"})
-        WriteAll(File(name), "data");
+        WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
     const QByteArray pipe = QFile::encodeName(File("music/pipe.mp3"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     QStringList order;
@@ -295,7 +295,10 @@ TEST_F(CliTest, CtrlCDuringABatchFinishesTheCurrentFileAndSkipsTheRest) {
     const Result result = Finish(process);
 
     EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+    // The pipe gave no bytes, which are no MP3; what the batch noticed is told before the cancel.
+    EXPECT_EQ(result.err, S("music/pipe.mp3: the source does not look like MP3; is it already scrambled?\n"
+                            "1 file does not look like MP3.\n") +
+                              Spanish(Text::CONVERTION_CANCELLED) + u'\n');
     const qsizetype converted = order.indexOf(File("music/pipe.mp3")) + 1;
     for (qsizetype i = 0; i < order.size(); ++i)
         EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i < converted) << order[i].toStdString();

@@ -20,3 +20,23 @@ inline QByteArray TransformedBytes(const TAlgorithm& settings, QByteArray bytes,
         byte = char(TransformByte(settings, std::uint8_t(byte), position, scramble));
     return bytes;
 }
+
+// The bytes with two chains of MP3 frame headers laid over them (MPEG-1 layer III, 128 kbit/s,
+// 48 kHz: a header every 384 bytes), one as it is from offset 0 and one scrambled with the settings
+// from offset 192, so that they look like MP3 both as they are and once unscrambled with settings.
+// For fixtures whose content is not what a test is about; the bytes should run past 580.
+inline QByteArray LooksLikeMp3BothWays(QByteArray bytes, const TAlgorithm& settings) {
+    constexpr std::uint8_t Header[] = {0xFF, 0xFB, 0x94, 0x00};
+    constexpr qsizetype FrameLength = 384;
+    for (qsizetype frame = 0; frame < bytes.size(); frame += FrameLength) {
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (frame + i < bytes.size())
+                bytes[frame + i] = char(Header[i]);
+            const qsizetype scrambled = frame + FrameLength / 2 + i;
+            auto position = std::int32_t(scrambled);
+            if (scrambled < bytes.size())
+                bytes[scrambled] = char(TransformByte(settings, Header[i], position, true));
+        }
+    }
+    return bytes;
+}

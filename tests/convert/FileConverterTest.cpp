@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,5 +256,49 @@ TEST_F(FileConverterTest, LevellingHooksTakeTheMp3SideWhenEnabled) {
         LevelMp3SideHooks([] { return true; }, [&](const QString& file) { levelled.append(file); });
     EXPECT_THROW(ConvertFileCore(File("a.Mp3"), File("a.Mp3"), true, hooks), AppError);
     EXPECT_EQ(levelled, QStringList{File("a.Mp3")}) << "a failed copy levels nothing after it";
+}
+} // namespace
+
+namespace {
+// The MP3 side is the source when scrambling and the result when unscrambling; the hook hears of it
+// before the destination replaces anything, and a refusal from it leaves everything as it was.
+TEST_F(FileConverterTest, TheMp3SideIsReportedBeforeTheDestinationIsReplaced) {
+    const QByteArray mp3Both = LooksLikeMp3BothWays(RandomBytes(5000), Settings());
+    const QByteArray noise = RandomBytes(5000);
+    const struct {
+        const char* why;
+        QByteArray source;
+        bool scramble;
+        bool looksLikeMp3;
+    } cases[] = {
+        {"an MP3 scrambled", mp3Both, true, true},
+        {"noise scrambled", noise, true, false},
+        {"a scrambled MP3 unscrambled", Transformed(mp3Both, true), false, true},
+        {"noise unscrambled", noise, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteAll(File("in"), c.source);
+        std::optional<bool> heard;
+        ConvertHooks hooks;
+        hooks.mp3Side = [&](const QString& source, const QString& destination, bool looksLikeMp3) {
+            EXPECT_EQ(source, File("in"));
+            EXPECT_EQ(destination, File("out"));
+            EXPECT_FALSE(QFile::exists(File("out"))) << "heard before the destination is in place";
+            heard = looksLikeMp3;
+        };
+        ConvertFileCore(File("in"), File("out"), c.scramble, hooks);
+        EXPECT_EQ(heard, c.looksLikeMp3);
+        EXPECT_EQ(ReadAll(File("out")), Transformed(c.source, c.scramble)) << "the conversion is the same";
+        QFile::remove(File("out"));
+    }
+
+    WriteAll(File("in"), noise);
+    WriteAll(File("out"), "old");
+    ConvertHooks refusing;
+    refusing.mp3Side = [](const QString&, const QString&, bool) { throw AppError(S("refused")); };
+    EXPECT_EQ(ErrorOf([&] { ConvertFileCore(File("in"), File("out"), true, refusing); }), S("refused"));
+    EXPECT_EQ(ReadAll(File("out")), QByteArray("old"));
+    EXPECT_EQ(Names(), QStringList({S("in"), S("out")})) << "nothing else is left";
 }
 } // namespace

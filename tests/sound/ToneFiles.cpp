@@ -91,11 +91,15 @@ void WriteTone(const QString& path, const Tone& tone, bool flac) {
 }
 
 void WriteToneMp3(const QString& path, const Tone& tone) {
+    WriteToneMp3(path, tone, {QStringLiteral("-b"), QStringLiteral("128")});
+}
+
+void WriteToneMp3(const QString& path, const Tone& tone, const QStringList& lameOptions) {
     const QString wav = path + QStringLiteral(".wav");
     WriteTone(wav, tone);
     ChildProcess lame(QStringLiteral("lame"),
-                      {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
-                       QStringLiteral("--resample"), QString::number(tone.rate / 1000.0), wav, path});
+                      QStringList{QStringLiteral("--quiet")} + lameOptions +
+                          QStringList{QStringLiteral("--resample"), QString::number(tone.rate / 1000.0), wav, path});
     ASSERT_EQ(lame.Wait(), 0) << "lame failed";
     QFile::remove(wav);
 }

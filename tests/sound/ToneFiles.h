@@ -37,6 +37,8 @@ private:
 void WriteTone(const QString& path, const Tone& tone, bool flac = false);
 // The tone as an MP3 at the tone's own rate, made by lame from a WAV; fails the test when lame fails.
 void WriteToneMp3(const QString& path, const Tone& tone);
+// The same with lame's encoding options (bit rate, mode, tags) instead of 128 kbit/s.
+void WriteToneMp3(const QString& path, const Tone& tone, const QStringList& lameOptions);
 // A copy of the file scrambled with the process-wide scramble settings.
 void WriteScrambledCopy(const QString& source, const QString& destination);
 

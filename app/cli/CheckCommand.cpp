@@ -1,0 +1,81 @@
+#include "AppError.h"
+#include "CliOutput.h"
+#include "CliSetup.h"
+#include "Codec.h"
+#include "Commands.h"
+#include "KeyFile.h"
+#include "Mp3FileProbe.h"
+#include "TargetExtension.h"
+
+#include <limits>
+
+namespace {
+const QString KeyOption = QStringLiteral("key");
+
+struct NamedKey {
+    QString name;
+    TAlgorithm settings;
+};
+
+// The key files to try: those given with --key, else the key in force.
+std::vector<NamedKey> KeysToTry(const CliOptions& options) {
+    std::vector<NamedKey> keys;
+    for (const QString& keyFile : options.Values(KeyOption))
+        keys.push_back({keyFile, ReadKeyOption(keyFile)});
+    if (keys.empty())
+        keys.push_back({KeyFilePath(), *Algorithm()});
+    return keys;
+}
+
+bool IsSmpName(const QString& path) {
+    return TargetExtension(path) == u".mp3";
+}
+
+// The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3.
+std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys) {
+    Mp3FileProbe probe(path);
+    QString line =
+        path + (probe.LooksLikeMp3() ? QStringLiteral(": looks like MP3") : QStringLiteral(": does not look like MP3"));
+    if (!IsSmpName(path))
+        return {line, true};
+    QStringList fitting;
+    for (const NamedKey& key : keys) {
+        if (probe.LooksLikeMp3(key.settings))
+            fitting.append(key.name);
+    }
+    line += fitting.isEmpty() ? QStringLiteral("; no key unscrambles it into MP3")
+                              : QStringLiteral("; unscrambled into MP3 by ") + fitting.join(QStringLiteral(", "));
+    return {line, !fitting.isEmpty()};
+}
+
+int Check(const CliOptions& options) {
+    const QStringList& files = options.Operands(1, std::numeric_limits<qsizetype>::max());
+    const std::vector<NamedKey> keys = KeysToTry(options);
+    const bool quiet = options.Has(QStringLiteral("quiet"));
+    bool allPass = true;
+    for (const QString& path : files) {
+        try {
+            const auto [line, passes] = CheckFile(path, keys);
+            allPass = allPass && passes;
+            if (!quiet)
+                PrintMessage(line);
+        } catch (const AppError& error) {
+            // A file that cannot be read fails; the others are still checked.
+            PrintError(error.text());
+            allPass = false;
+        }
+    }
+    return allPass ? ExitSuccess : ExitError;
+}
+} // namespace
+
+CliCommand CheckCommand() {
+    return {QStringLiteral("check"),
+            QStringLiteral("[--key FILE]... FILE..."),
+            QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
+                           "the key files (--key, any number of times; default: the key in force) unscramble it "
+                           "into MP3. Reads only the start of each file. Exit status 1 when a \".smp\" file has no "
+                           "fitting key or a file cannot be read."),
+            {},
+            Check};
+}

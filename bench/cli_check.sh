@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Speed of `tolvane-cli check` of many files against `head -c 4096` of the same files: check reads
+# only the start of each file, so its time should be that of opening the files and reading their
+# first bytes, as head's is. The files are copies of one scrambled MP3 made by lame; both sides run
+# in turns, RUNS times each, with a warm page cache; the median and the fastest run are shown.
+# Further lines: each file against three key files (the right one last), and one file alone (what
+# starting the program costs).
+#
+# Usage: bench/cli_check.sh [BIN_DIR]   (default build/bin; RUNS, FILES adjust)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin_dir=${1:-build/bin}
+runs=${RUNS:-11}
+files=${FILES:-1000}
+[ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
+command -v lame >/dev/null || bash scripts/install-deps.sh
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# A program folder of its own, with its own key file.
+cp "$bin_dir/tolvane-cli" "$work/"
+cli="$work/tolvane-cli"
+"$cli" key >/dev/null
+printf '[XOR]\r\nKEY=1,2,3\r\n' >"$work/one.key"
+printf '[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=9\r\n' >"$work/two.key"
+
+# Ten seconds of noise at 128 kbit/s (about 160 KiB), scrambled with the key in force.
+head -c $((44100 * 4 * 10)) /dev/urandom >"$work/song.raw"
+lame --quiet -r -s 44.1 --bitwidth 16 -b 128 "$work/song.raw" "$work/song.mp3" 2>/dev/null
+"$cli" convert --quiet "$work/song.mp3" "$work/song.smp"
+mkdir "$work/files"
+for ((i = 0; i < files; ++i)); do cp "$work/song.smp" "$work/files/$i.smp"; done
+list=("$work"/files/*.smp)
+cat "${list[@]}" >/dev/null # warm the page cache
+
+elapsed() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+fastest() { sort -n | head -n 1; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+show() { # label, series
+    printf '%-26s median %s, fastest %s\n' "$1:" "$(ms "$(tr ' ' '\n' <<<"$2" | median)")" \
+        "$(ms "$(tr ' ' '\n' <<<"$2" | fastest)")"
+}
+
+head_times=() check_times=() keys_times=() start_times=()
+for ((run = 0; run < runs; ++run)); do
+    head_times+=("$(elapsed head -q -c 4096 "${list[@]}")")
+    check_times+=("$(elapsed "$cli" check "${list[@]}")")
+    keys_times+=("$(elapsed "$cli" check --key "$work/one.key" --key "$work/two.key" --key "$work/HexKey.key" \
+        "${list[@]}")")
+    start_times+=("$(elapsed "$cli" check "${list[0]}")")
+done
+"$cli" check "${list[@]}" | sed -n 1p
+echo "$files files of $(stat -c %s "$work/song.smp") bytes, $runs runs:"
+show "head -c 4096" "${head_times[*]}"
+show "tolvane-cli check" "${check_times[*]}"
+show "tolvane-cli check, 3 keys" "${keys_times[*]}"
+show "tolvane-cli check, 1 file" "${start_times[*]}"

@@ -1,0 +1,182 @@
+// Conversions whose MP3 side does not look like MP3 (warnings, --strict), check naming the key that
+// fits a file, and play suggesting a wrong key: end to end on a real MP3 made by lame.
+#include "CliFixture.h"
+#include "Codec.h"
+#include "CodecFixtures.h"
+#include "Language.h"
+#include "ToneFiles.h"
+
+#include <QDir>
+
+namespace {
+QByteArray KeyFileText(const TAlgorithm& settings) {
+    QByteArrayList items;
+    for (const std::uint8_t byte : settings.Key)
+        items.append(QByteArray::number(byte));
+    return "[ROTATE]\r\nKIND=" + QByteArray::number(settings.RotateKind) +
+           "\r\nTIME=" + QByteArray::number(settings.RotateTime) +
+           "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
+}
+
+TAlgorithm Settings(std::vector<std::uint8_t> key, std::uint8_t kind, std::uint8_t time, std::uint8_t count) {
+    TAlgorithm settings;
+    settings.Key = std::move(key);
+    settings.RotateKind = kind;
+    settings.RotateTime = time;
+    settings.RotateCount = count;
+    return settings;
+}
+
+// The key in force (HexKey.key), two other key files and one that no test names.
+const TAlgorithm InForce = Settings({0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0);
+const TAlgorithm Other = Settings({0x01, 0xFF, 0x10, 200}, 1, 1, 3);
+const TAlgorithm Third = Settings({0x55, 0x66, 0x77}, 2, 0, 2);
+const TAlgorithm Unknown = Settings({0x99}, 0, 0, 0);
+
+const QString ResultWarning = S(": the result does not look like MP3; was it scrambled with another key?");
+const QString SourceWarning = S(": the source does not look like MP3; is it already scrambled?");
+
+class WrongKeyTest : public CliFixture {
+protected:
+    WrongKeyTest() {
+        WriteAll(File("HexKey.key"), KeyFileText(InForce));
+        WriteAll(File("other.key"), KeyFileText(Other));
+        WriteAll(File("third.key"), KeyFileText(Third));
+        WriteToneMp3(File("song.mp3"), Tone{.seconds = 1.0});
+        song = ReadAll(File("song.mp3"));
+        WriteScrambled("song.smp", InForce);
+    }
+
+    void WriteScrambled(const char* name, const TAlgorithm& settings) const {
+        WriteAll(File(name), TransformedBytes(settings, song, true));
+    }
+
+    QStringList Names(const char* folder = "") const {
+        return QDir(File(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    static QString Spanish(Text entry) {
+        TLanguage language;
+        GetDefaultLanguage(language);
+        return language[entry];
+    }
+
+    QByteArray song;
+};
+
+TEST_F(WrongKeyTest, ConvertWarnsWithoutChangingTheConversionAndStrictWritesNothing) {
+    Result result = Run({S("convert"), S("song.smp"), S("right.mp3")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, QString()) << "the right key gives MP3";
+    EXPECT_EQ(ReadAll(File("right.mp3")), song);
+
+    result = Run({S("convert"), S("--key"), S("other.key"), S("song.smp"), S("wrong.mp3")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, S("wrong.mp3") + ResultWarning + u'\n');
+    EXPECT_EQ(ReadAll(File("wrong.mp3")), TransformedBytes(Other, ReadAll(File("song.smp")), false));
+
+    // Scrambling a file that is scrambled already.
+    result = Run({S("convert"), S("--to"), S("smp"), S("song.smp"), S("twice.smp")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, S("song.smp") + SourceWarning + u'\n');
+    EXPECT_TRUE(QFile::exists(File("twice.smp")));
+
+    const QStringList before = Names();
+    result = Run({S("convert"), S("--strict"), S("--key"), S("other.key"), S("song.smp"), S("strict.mp3")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("strict.mp3") + ResultWarning + S(" Not written (--strict).\n"));
+    result = Run({S("convert"), S("--strict"), S("--to"), S("smp"), S("song.smp"), S("strict.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("song.smp") + SourceWarning + S(" Not written (--strict).\n"));
+    EXPECT_EQ(Names(), before) << "nothing written, nothing left behind";
+
+    result = Run({S("convert"), S("--strict"), S("--force"), S("song.mp3")});
+    EXPECT_EQ(result.status, 0) << "a real MP3 passes --strict: " << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("song.smp")), TransformedBytes(InForce, song, true));
+}
+
+TEST_F(WrongKeyTest, BatchNamesEachFileAtTheEndWithACountAndStrictSkipsOnlyThoseFiles) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteScrambled("music/a.smp", InForce);
+    WriteScrambled("music/b.smp", Other);
+    WriteScrambled("music/c.smp", InForce);
+    Result result = Run({S("batch"), S("--to"), S("mp3"), S("music")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, S("music/b.mp3") + ResultWarning + S("\n1 file does not look like MP3.\n"));
+    EXPECT_EQ(result.out, Spanish(Text::CONVERSION_ENDED) + u'\n');
+    for (const char* name : {"music/a.mp3", "music/b.mp3", "music/c.mp3"})
+        EXPECT_TRUE(QFile::exists(File(name))) << name;
+
+    WriteScrambled("music/d.smp", Third);
+    for (const char* name : {"music/a.mp3", "music/b.mp3", "music/c.mp3"})
+        QFile::remove(File(name));
+    result = Run({S("batch"), S("--strict"), S("--to"), S("mp3"), S("music")});
+    EXPECT_EQ(result.status, 1);
+    QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << result.err.toStdString();
+    EXPECT_EQ(lines.takeLast(), S("2 files do not look like MP3 and were not written."));
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({S("music/b.mp3") + ResultWarning + S(" Not written (--strict)."),
+                                  S("music/d.mp3") + ResultWarning + S(" Not written (--strict).")}));
+    EXPECT_EQ(Names("music"), QStringList({S("a.mp3"), S("a.smp"), S("b.smp"), S("c.mp3"), S("c.smp"), S("d.smp")}));
+    EXPECT_EQ(ReadAll(File("music/a.mp3")), song);
+}
+
+TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
+    WriteScrambled("third.smp", Third);
+    const QStringList keys{S("--key"), S("other.key"), S("--key"), S("HexKey.key"), S("--key=third.key")};
+    Result result = Run(QStringList{S("check")} + keys + QStringList{S("song.mp3"), S("song.smp"), S("third.smp")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, S("song.mp3: looks like MP3\n"
+                            "song.smp: does not look like MP3; unscrambled into MP3 by HexKey.key\n"
+                            "third.smp: does not look like MP3; unscrambled into MP3 by third.key\n"));
+    EXPECT_EQ(result.err, QString());
+
+    // A ".smp" that no key fits fails the check; the others are still told.
+    WriteScrambled("lost.smp", Unknown);
+    result = Run(QStringList{S("check")} + keys + QStringList{S("lost.smp"), S("song.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, S("lost.smp: does not look like MP3; no key unscrambles it into MP3\n"
+                            "song.smp: does not look like MP3; unscrambled into MP3 by HexKey.key\n"));
+
+    // Without --key the key in force is tried.
+    result = Run({S("check"), S("song.smp"), S("third.smp")});
+    EXPECT_EQ(result.status, 1);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(S("song.smp: does not look like MP3; unscrambled into MP3 by ")));
+    EXPECT_TRUE(lines[0].endsWith(S("/HexKey.key"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], S("third.smp: does not look like MP3; no key unscrambles it into MP3"));
+
+    // A file that cannot be read fails; a key file that cannot be read is an error before anything.
+    result = Run({S("check"), S("missing.smp"), S("song.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.smp"))))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith(S("song.smp: does not look like MP3; unscrambled"))) << result.out.toStdString();
+    result = Run({S("check"), S("--key"), S("missing.key"), S("--key"), S("other.key"), S("song.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
+        << result.err.toStdString();
+    EXPECT_EQ(result.out, QString());
+}
+
+TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
+    WriteAll(File("noise.mp3"), QByteArray(8192, '\x5A'));
+    WriteAll(File("noise.smp"), QByteArray(8192, '\x5A'));
+    EXPECT_TRUE(QFile::copy(QString::fromUtf8(TestBinDir) + S("/bass_sndfile.so"), File("bass_sndfile.so")));
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{S("--key"), S("other.key"), S("song.smp")}, S("song.smp: unsupported file format (wrong key?)\n")},
+        {{S("noise.smp")}, S("noise.smp: unsupported file format (wrong key?)\n")},
+        {{S("noise.mp3")}, S("noise.mp3: unsupported file format\n")},
+    };
+    for (const auto& c : cases) {
+        const Result result = Run(QStringList{S("play"), S("--device"), S("0")} + c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(result.err, c.error);
+    }
+}
+} // namespace
