@@ -7,6 +7,7 @@
 #include "KeyFile.h"
 #include "Language.h"
 #include "ProgramFolder.h"
+#include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
 
 #include <QCompleter>
@@ -28,7 +29,7 @@ bool FileExists(const QString& path) {
 }
 
 void WriteSpanishLanguageIfMissing() {
-    const QString path = ProgramFolder() + QStringLiteral("spa.lan");
+    const QString path = UserFolder() + QStringLiteral("spa.lan");
     if (FileExists(path))
         return;
     TLanguage language;
@@ -136,14 +137,15 @@ void TfrmTolvane::ConnectHandlers() {
 
 // Each step runs even when an earlier one failed; a failure is shown in the error box.
 void TfrmTolvane::FormCreate() {
+    ShowingErrors([] { PrepareUserFolder(); });
     ShowingErrors([] { LoadAlgorithm(); });
     ShowingErrors(WriteSpanishLanguageIfMissing);
-    ui->chkNormalizar->setVisible(FileExists(ProgramFolder() + QStringLiteral("mp3gain")));
+    ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
     const Settings settings = ReadSettings();
     // A failure here shows only when a file is played.
     BASS_Init(settings.device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {
-        const QString languagePath = ProgramFolder() + settings.languageFile;
+        const QString languagePath = UserFolder() + settings.languageFile;
         if (!settings.languageFile.isEmpty() && FileExists(languagePath)) {
             TLanguage language;
             LoadLanguage(languagePath, language);
@@ -152,6 +154,10 @@ void TfrmTolvane::FormCreate() {
             ChooseLanguage();
         }
     });
+}
+
+void TfrmTolvane::OpenFile(const QString& fileName) {
+    ui->edFileName->setText(fileName);
 }
 
 void TfrmTolvane::BrowseFileName() {

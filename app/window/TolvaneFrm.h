@@ -31,6 +31,8 @@ public:
     // Converts one file through the codec, levelling its MP3 side first (a ".mp3" source) or after
     // (a ".mp3" destination) when chkNormalizar is checked at that moment. Raises the file errors.
     void ConvertFile(const QString& source, const QString& dest, bool scramble);
+    // Puts a file into edFileName as if it had been typed there (the file named on the command line).
+    void OpenFile(const QString& fileName);
 
 private Q_SLOTS:
     void edFileNameChange();

@@ -13,8 +13,12 @@
 #include <vector>
 
 // Readable QString and QByteArray values in GoogleTest failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 // A fresh temporary folder that ProgramFolder() points at while the object lives.
 class TempProgramFolder {
@@ -31,6 +35,37 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// An environment variable set to a value while the object lives (for example PATH naming a folder
+// of chosen programs, or none).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
+// PATH naming one empty folder while the object lives: no program is found on it.
+class EmptyPath {
+public:
+    EmptyPath();
+
+    // The folder on PATH, with a trailing '/'.
+    QString File(const QString& name) const { return m_dir.path() + u'/' + name; }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_path;
+};
+
+// The permission bits of a file (as 0644), -1 when it cannot be examined.
+int FileMode(const QString& path);
 
 // Whole-file helpers for fixtures.
 QByteArray ReadAll(const QString& path);
