@@ -33,7 +33,14 @@ QString ExecutableFolder() {
     return folder;
 }
 
+QString& OverridePrefix() {
+    static QString prefix;
+    return prefix;
+}
+
 QString InstallPrefix() {
+    if (!OverridePrefix().isEmpty())
+        return OverridePrefix();
     if (!OverrideFolder().isEmpty())
         return {};
     static const QString prefix = InstallPrefixOf(ExecutableFolder());
@@ -92,6 +99,10 @@ QString InstallPrefixOf(const QString& executableFolder) {
     if (!QFileInfo(prefix + QStringLiteral(TOLVANE_DATA_INSTALL_DIR)).isDir())
         return {};
     return prefix;
+}
+
+void SetInstallPrefix(const QString& prefix) {
+    OverridePrefix() = prefix.isEmpty() ? QString() : WithSlash(QDir(prefix).absolutePath());
 }
 
 bool IsInstalled() {

@@ -20,6 +20,9 @@ void SetProgramFolder(const QString& folder);
 QString InstallPrefixOf(const QString& executableFolder);
 bool IsInstalled();
 
+// Makes the programs run installed under that prefix (tests). An empty text returns to the rule.
+void SetInstallPrefix(const QString& prefix);
+
 enum class UserFiles {
     Settings, // the key file, the settings file, the language files written or chosen
     Log,      // the activity log's folder "LOGS"

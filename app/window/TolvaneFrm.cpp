@@ -42,11 +42,11 @@ struct Settings {
     QString languageFile;
 };
 
-// The settings file: "DEVICE" is written as -1 when missing; a write that fails is shown and
-// the values are read all the same.
-Settings ReadSettings() {
+// The settings file: "DEVICE" is written as -1 when missing (when the user's folder may be
+// written); a write that fails is shown and the values are read all the same.
+Settings ReadSettings(bool writable) {
     IniFile ini(SettingsFilePath());
-    if (!ini.ValueExists("AUDIO", "DEVICE"))
+    if (writable && !ini.ValueExists("AUDIO", "DEVICE"))
         ShowingErrors([&] { ini.WriteString("AUDIO", "DEVICE", "-1"); });
     Settings settings;
     settings.device = ini.ReadInteger("AUDIO", "DEVICE", -1);
@@ -135,13 +135,20 @@ void TfrmTolvane::ConnectHandlers() {
             &TfrmTolvane::BrowseDirname);
 }
 
-// Each step runs even when an earlier one failed; a failure is shown in the error box.
+// Each step runs even when an earlier one failed; a failure is shown in the error box. A user's
+// folder that cannot be created or written is shown once: the steps that would only add files
+// to it are left out, the key is still loaded.
 void TfrmTolvane::FormCreate() {
-    ShowingErrors([] { PrepareUserFolder(); });
+    bool userFolderReady = false;
+    ShowingErrors([&] {
+        PrepareUserFolder();
+        userFolderReady = true;
+    });
     ShowingErrors([] { LoadAlgorithm(); });
-    ShowingErrors(WriteSpanishLanguageIfMissing);
+    if (userFolderReady)
+        ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
-    const Settings settings = ReadSettings();
+    const Settings settings = ReadSettings(userFolderReady);
     // A failure here shows only when a file is played.
     BASS_Init(settings.device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {

@@ -175,3 +175,41 @@ TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
     EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir a .mp3"));
     EXPECT_EQ(Caption(*window, "chkNormalizar"), QStringLiteral("Normalizar mp3 resultante."));
 }
+
+TEST_F(WindowTest, AnInstalledWindowKeepsItsFilesInTheUserFolderAndOffersItsLanguages) {
+    const TempInstall install({{QStringLiteral("eng.lan"), "[frmTolvane]\r\nCAPTION=Converter\r\n"}});
+    const QString user = install.ConfigHome() + QStringLiteral("tolvane/");
+    dialogs.AnswerFile(user + QStringLiteral("eng.lan"));
+    const auto window = Start();
+
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].request.initialFolder, user);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Converter"));
+    EXPECT_EQ(FileMode(user), 0700);
+    EXPECT_EQ(FileMode(user + QStringLiteral("HexKey.key")), 0600);
+    EXPECT_TRUE(QFile::exists(user + QStringLiteral("spa.lan")));
+    EXPECT_EQ(ReadAll(user + QStringLiteral("tolvane.ini")),
+              QByteArray("[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n"));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "nothing beside the program";
+}
+
+TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStillOpens) {
+    const TempInstall install;
+    WriteAll(install.Home() + QStringLiteral("blocked"), "a file");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(install.Home() + QStringLiteral("blocked")));
+    dialogs.AnswerFile(std::nullopt);
+    const auto window = Start();
+
+    // The folder's error, the key that could not be written, then the language chooser.
+    const QString user = install.Home() + QStringLiteral("blocked/tolvane");
+    ASSERT_EQ(dialogs.History().size(), 3u);
+    EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
+    EXPECT_EQ(dialogs.History()[0].text,
+              QStringLiteral("Cannot create folder \"") + user + QStringLiteral("\". Not a directory."));
+    EXPECT_EQ(dialogs.History()[1].text, QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key."));
+    EXPECT_EQ(dialogs.History()[2].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    window->show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP <-> MP3")); // the title before a language is loaded
+}

@@ -41,6 +41,22 @@ int FileMode(const QString& path) {
     return static_cast<int>(status.st_mode & 07777);
 }
 
+TempInstall::TempInstall(const std::vector<std::pair<QString, QByteArray>>& shippedLanguages)
+    : m_home("HOME", QFile::encodeName(Home())), m_configHome("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome())),
+      m_stateHome("XDG_STATE_HOME", QFile::encodeName(StateHome())) {
+    EXPECT_TRUE(m_dir.isValid());
+    EXPECT_TRUE(QDir().mkpath(Prefix() + QStringLiteral("bin")));
+    EXPECT_TRUE(QDir().mkpath(Prefix() + QStringLiteral("share/tolvane/lang")));
+    EXPECT_TRUE(QDir().mkpath(Home()));
+    for (const auto& [name, bytes] : shippedLanguages)
+        WriteAll(Prefix() + QStringLiteral("share/tolvane/lang/") + name, bytes);
+    SetInstallPrefix(Prefix());
+}
+
+TempInstall::~TempInstall() {
+    SetInstallPrefix(QString());
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable QString and QByteArray values in GoogleTest failure messages.
@@ -66,6 +67,29 @@ private:
 
 // The permission bits of a file (as 0644), -1 when it cannot be examined.
 int FileMode(const QString& path);
+
+// While the object lives the programs run installed under a temporary prefix whose shipped
+// language folder holds the given files, with a temporary home and XDG_CONFIG_HOME and
+// XDG_STATE_HOME set below it.
+class TempInstall {
+public:
+    explicit TempInstall(const std::vector<std::pair<QString, QByteArray>>& shippedLanguages = {});
+    ~TempInstall();
+    TempInstall(const TempInstall&) = delete;
+    TempInstall& operator=(const TempInstall&) = delete;
+
+    // The folders with a trailing '/'.
+    QString Prefix() const { return m_dir.path() + QStringLiteral("/usr/"); }
+    QString Home() const { return m_dir.path() + QStringLiteral("/home/"); }
+    QString ConfigHome() const { return Home() + QStringLiteral("config/"); }
+    QString StateHome() const { return Home() + QStringLiteral("state/"); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_home;
+    ScopedEnvironment m_configHome;
+    ScopedEnvironment m_stateHome;
+};
 
 // Whole-file helpers for fixtures.
 QByteArray ReadAll(const QString& path);
