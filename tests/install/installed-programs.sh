@@ -100,6 +100,19 @@ printf '[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n' >"$config/tolvan
 expect_eq "message in the recorded language" "The conversion has finished." \
     "$(run "$bin/tolvane-cli" batch --to smp "$music")"
 
+# The shipped decoder plug-in is found under the prefix: a WAV file plays (on the no-sound device).
+sox -n -r 44100 -c 2 "$music/tone.wav" synth 0.2 sine 440
+run "$bin/tolvane-cli" --quiet play --device 0 "$music/tone.wav" || fail "the WAV file did not play"
+
+# The gain program found on PATH (where Debian installs mp3gain) levels the MP3 side.
+sox -n -r 44100 -c 2 "$music/loud.wav" synth 2 sine 440 gain -1
+lame --quiet "$music/loud.wav" "$music/loud.mp3"
+chown --reference="$music" "$music/loud.mp3"
+cp "$music/loud.mp3" "$work/loud-before.mp3"
+errors=$(run "$bin/tolvane-cli" --quiet convert --normalize "$music/loud.mp3" 2>&1) || fail "levelling failed: $errors"
+expect_eq "messages of levelling" "" "$errors"
+cmp -s "$music/loud.mp3" "$work/loud-before.mp3" && fail "mp3gain on PATH did not level the file"
+
 # A user's folder that cannot be created: the error names it.
 locked=$work/locked
 mkdir -m 555 "$locked"
