@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     InstallMensajesPresenter();
 
     TfrmTolvane window;
-    if (const std::optional<QString> file = FileArgument(arguments))
+    // The application's arguments no longer hold Qt's own options (such as -style).
+    if (const std::optional<QString> file = FileArgument(QCoreApplication::arguments().mid(1)))
         window.OpenFile(*file);
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
