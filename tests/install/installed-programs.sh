@@ -5,6 +5,8 @@
 # Usage: installed-programs.sh BUILD_DIR
 set -euo pipefail
 build=$1
+# The installed tree must be readable by the other user whatever the caller's mask.
+umask 022
 
 work=$(mktemp -d)
 window_pid=
