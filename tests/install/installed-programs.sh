@@ -115,6 +115,17 @@ errors=$(run "$bin/tolvane-cli" --quiet convert --normalize "$music/loud.mp3" 2>
 expect_eq "messages of levelling" "" "$errors"
 cmp -s "$music/loud.mp3" "$work/loud-before.mp3" && fail "mp3gain on PATH did not level the file"
 
+# Through a link the program is where its real file is (installed); a copy in another "bin"
+# folder without the shared files beside it runs portable and keeps its files beside itself.
+mkdir -p "$work/links" "$work/copy/bin"
+ln -s "$bin/tolvane-cli" "$work/links/tolvane-cli"
+expect_eq "key through a link" "$(run "$bin/tolvane-cli" key)" "$(run "$work/links/tolvane-cli" key)"
+[ ! -e "$work/links/HexKey.key" ] || fail "the linked program wrote beside the link"
+cp "$bin/tolvane-cli" "$work/copy/bin/"
+chown nobody "$work/copy/bin" 2>/dev/null || true
+run "$work/copy/bin/tolvane-cli" key >/dev/null
+[ -f "$work/copy/bin/HexKey.key" ] || fail "the portable copy did not keep its key beside itself"
+
 # A user's folder that cannot be created: the error names it.
 locked=$work/locked
 mkdir -m 555 "$locked"
