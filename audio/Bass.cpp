@@ -208,7 +208,7 @@ HPLUGIN BASS_PluginLoad(const char* file, std::uint32_t) {
                 throw BassError{BASS_ERROR_FILEOPEN};
             std::string path(file);
             if (path.find('/') == std::string::npos)
-                path = QFile::encodeName(ProgramFolder()).toStdString() + path;
+                path = QFile::encodeName(ShippedFolder(ShippedFiles::Plugins)).toStdString() + path;
             return AddPlugin(path);
         },
         HPLUGIN{0});

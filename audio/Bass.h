@@ -89,7 +89,8 @@ std::uint64_t BASS_ChannelGetPosition(HSTREAM handle, std::uint32_t mode);
 std::uint64_t BASS_ChannelGetLength(HSTREAM handle, std::uint32_t mode);
 double BASS_ChannelBytes2Seconds(HSTREAM handle, std::uint64_t position);
 
-// file: a bare name is looked up in the program's folder. Refuses files that are not plug-ins.
+// file: a bare name is looked up in the shipped plug-ins' folder (the program's folder when portable). Refuses files
+// that are not plug-ins.
 HPLUGIN BASS_PluginLoad(const char* file, std::uint32_t flags);
 // 0 frees every plug-in. Streams made by a plug-in keep its code loaded until they are released.
 bool BASS_PluginFree(HPLUGIN handle);

@@ -16,9 +16,10 @@ int LevelToDecibels(std::uint16_t level) {
 }
 
 void AudioStartup(bool debugMode) {
-    // A normal run passes bare names, which the layer looks up in the program's folder; a debug
+    // A normal run passes bare names, which the layer looks up in the shipped plug-ins' folder; a debug
     // run passes full names, so that the plug-ins of its own folder are the ones loaded.
-    const QString folder = debugMode ? qEnvironmentVariable("TOLVANE_PLUGIN_DIR") : ProgramFolder();
+    const QString folder =
+        debugMode ? qEnvironmentVariable("TOLVANE_PLUGIN_DIR") : ShippedFolder(ShippedFiles::Plugins);
     if (folder.isEmpty())
         return;
     const QDir dir(folder);

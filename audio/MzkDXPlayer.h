@@ -7,8 +7,8 @@
 int LevelToDecibels(std::uint16_t level);
 
 // Start-up of the audio layer, before the layer is initialised: loads every "bass*.so" of the
-// program's folder as a plug-in, silently. In debug mode the folder named by the environment
-// variable TOLVANE_PLUGIN_DIR is searched instead (nothing when it is unset).
+// shipped plug-ins' folder (the program's folder when portable) as a plug-in, silently. In debug mode the folder named
+// by the environment variable TOLVANE_PLUGIN_DIR is searched instead (nothing when it is unset).
 void AudioStartup(bool debugMode);
 
 // Shutdown at the program's end: frees the layer (closing the files of user streams still

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <optional>
 
@@ -125,6 +126,13 @@ void RunCaptured(const QString& program, const QStringList& arguments) {
     CheckExit(process);
 }
 
+QString FindGainProgram(const QString& name) {
+    const QString beside = ProgramFolder() + name;
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return QStandardPaths::findExecutable(name);
+}
+
 NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     try {
         const QFileInfo file(fileName);
@@ -137,8 +145,8 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
         const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
         if (!program)
             return NotLevelled(QStringLiteral("No gain program for this type of file"));
-        const QString path = ProgramFolder() + program->name;
-        if (!QFileInfo(path).isFile())
+        const QString path = FindGainProgram(program->name);
+        if (path.isEmpty())
             return Refused(interactive, Dialogs::Icon::None,
                            QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')');
         RunCaptured(path, program->options + QStringList{AsArgument(fileName)});

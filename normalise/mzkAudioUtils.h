@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// Levelling the loudness of audio files in place through the gain programs that lie in the
-// program's folder: "mp3gain" for ".mp3", "wavegain" for ".wav", "aacgain" for ".aac", ".mp4"
-// and ".m4a" (extensions in any case).
+// Levelling the loudness of audio files in place through the gain programs: "mp3gain" for ".mp3",
+// "wavegain" for ".wav", "aacgain" for ".aac", ".mp4" and ".m4a" (extensions in any case).
+
+// The gain program of that name: the one in the program's folder, else the one found on PATH;
+// empty when there is none.
+QString FindGainProgram(const QString& name);
 
 struct NormalizeOutcome {
     bool levelled = false;

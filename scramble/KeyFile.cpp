@@ -6,6 +6,11 @@
 #include "ProgramFolder.h"
 #include "StrToInt.h"
 
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QByteArray RotateSection = QByteArrayLiteral("ROTATE");
 const QByteArray XorSection = QByteArrayLiteral("XOR");
@@ -76,7 +81,15 @@ TAlgorithm ReadKeyFile(IniFile& file, bool addMissing) {
 } // namespace
 
 QString KeyFilePath() {
-    return ProgramFolder() + QStringLiteral("HexKey.key");
+    return UserFolder() + QStringLiteral("HexKey.key");
+}
+
+void CreateKeyFileIfMissing(const QString& keyFile) {
+    // A failure here is reported by the write that follows, with the system's text.
+    const int fd =
+        ::open(QFile::encodeName(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 QList<QByteArray> SplitKeyText(const QByteArray& raw) {
@@ -104,6 +117,7 @@ void LoadAlgorithm() {
 
 // Published only once the whole file has been read: a failed load leaves the settings as they were.
 void LoadAlgorithm(const QString& keyFile) {
+    CreateKeyFileIfMissing(keyFile);
     IniFile file(keyFile);
     SetAlgorithm(ReadKeyFile(file, true));
 }

@@ -1,5 +1,6 @@
 #include "mzkDebugUtils.h"
 
+#include "AppError.h"
 #include "ProgramFolder.h"
 #include "mzkUtilsFormats.h"
 
@@ -32,6 +33,11 @@ void WriteLine(const QString& text, int before, int after) {
     const int depth = logDepth + before;
     logDepth = std::max(depth, 0);
     const QString path = LogFilePath(moment);
+    try {
+        PrepareUserFolder(UserFiles::Log);
+    } catch (const AppError&) {
+        return;
+    }
     if (!QDir().mkpath(QFileInfo(path).path()))
         return;
     QFile file(path);
@@ -82,8 +88,8 @@ void LogExit(const QString& text) {
 
 QString LogFilePath(const QDateTime& moment) {
     const QString programName = QFileInfo(ProgramName()).completeBaseName();
-    return ProgramFolder() + QStringLiteral("LOGS/") + moment.toString(QStringLiteral("yyyy/MM/")) + programName +
-           u'_' + moment.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    return UserFolder(UserFiles::Log) + QStringLiteral("LOGS/") + moment.toString(QStringLiteral("yyyy/MM/")) +
+           programName + u'_' + moment.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
 }
 
 void SetLogClock(std::function<QDateTime()> clock) {

@@ -6,8 +6,8 @@
 #include <functional>
 
 // The debug-mode switch and the activity log. In debug mode every line goes to
-// LOGS/yyyy/mm/<program>_yyyymmdd.log in the program's folder; otherwise nothing is written or
-// created. The log never reports a failure of its own. Main thread only.
+// LOGS/yyyy/mm/<program>_yyyymmdd.log in the user's log folder (the program's folder when portable); otherwise nothing
+// is written or created. The log never reports a failure of its own. Main thread only.
 
 // True when a debugger is tracing the process.
 bool DebuggerAttached();

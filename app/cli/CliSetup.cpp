@@ -20,7 +20,7 @@ void LoadLanguage() {
     TLanguage& language = CurrentLanguage();
     const IniFile settings(SettingsFilePath());
     if (settings.ValueExists("LANGUAGE", "FILE")) {
-        const QString file = ProgramFolder() + QFile::decodeName(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
+        const QString file = UserFolder() + QFile::decodeName(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
         if (QFileInfo(file).isFile()) {
             ReadLanguageFile(file, language);
             return;
@@ -51,6 +51,7 @@ TAlgorithm ReadKeyOption(const QString& path) {
 }
 
 void PrepareCommand(const CliOptions& options) {
+    PrepareUserFolder();
     LoadLanguage();
     LoadSettings(options);
     InstallTerminalProgress(options.Has(QStringLiteral("quiet")));

@@ -14,7 +14,7 @@ void Level(const QString& file) {
 } // namespace
 
 OptionSpec NormalizeOptionSpec() {
-    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with mp3gain beside the program")};
+    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with mp3gain")};
 }
 
 ConvertHooks NormalizeHooks(const CliOptions& options) {

@@ -6,6 +6,7 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -30,7 +31,7 @@ QString UsageLine(const CliCommand& command) {
 }
 
 QString ProgramHelp() {
-    QString text = QStringLiteral("Usage: %1 COMMAND [OPTIONS] [--] ARGUMENTS\n\nCommands:\n").arg(Program);
+    QString text = QStringLiteral("Usage: %1 [OPTIONS] COMMAND [OPTIONS] [--] ARGUMENTS\n\nCommands:\n").arg(Program);
     for (const CliCommand& command : Commands())
         text += QStringLiteral("  %1\n").arg(UsageLine(command));
     text += QStringLiteral("\nOptions for every command:\n") + OptionLines(CommonOptions()) +
@@ -51,21 +52,45 @@ int UsageFailure(const QString& message) {
     return ExitUsage;
 }
 
+// The number of arguments before the command: options for every command (with the value of one
+// that takes a value). Any other option there is wrong usage.
+qsizetype LeadingOptionCount(const QStringList& arguments) {
+    qsizetype count = 0;
+    while (count < arguments.size() && arguments[count].startsWith(u'-') && arguments[count] != u"-") {
+        const QString& argument = arguments[count];
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = argument.startsWith(u"--") ? argument.mid(2, equals < 0 ? -1 : equals - 2) : QString();
+        const auto spec = std::find_if(CommonOptions().begin(), CommonOptions().end(),
+                                       [&](const OptionSpec& option) { return option.name == name; });
+        if (spec == CommonOptions().end())
+            throw UsageError(QStringLiteral("unknown option '%1' before the command").arg(argument));
+        count += !spec->valueName.isEmpty() && equals < 0 ? 2 : 1;
+    }
+    return std::min(count, arguments.size());
+}
+
 int Run(const QStringList& arguments) {
-    if (arguments.isEmpty())
+    // "tolvane-cli --quiet convert x.mp3" runs as "tolvane-cli convert --quiet x.mp3".
+    const qsizetype leading = LeadingOptionCount(arguments);
+    const QStringList leadingOptions = arguments.first(leading);
+    if (leading == arguments.size()) {
+        // Checked by the parser, as after a command: values of options that take one, no value for flags.
+        const CliOptions given(leadingOptions, {});
+        if (given.Has(QStringLiteral("help"))) {
+            PrintMessage(ProgramHelp());
+            return ExitSuccess;
+        }
+        if (given.Has(QStringLiteral("version"))) {
+            PrintMessage(Program + u' ' + Version);
+            return ExitSuccess;
+        }
         return UsageFailure(QStringLiteral("missing command"));
-    if (arguments[0] == u"--help") {
-        PrintMessage(ProgramHelp());
-        return ExitSuccess;
     }
-    if (arguments[0] == u"--version") {
-        PrintMessage(Program + u' ' + Version);
-        return ExitSuccess;
-    }
+    const QString& name = arguments[leading];
     for (const CliCommand& command : Commands()) {
-        if (command.name != arguments[0])
+        if (command.name != name)
             continue;
-        const CliOptions options(arguments.mid(1), command.options);
+        const CliOptions options(leadingOptions + arguments.mid(leading + 1), command.options);
         if (options.Has(QStringLiteral("help"))) {
             PrintMessage(CommandHelp(command));
             return ExitSuccess;
@@ -77,7 +102,7 @@ int Run(const QStringList& arguments) {
         PrepareCommand(options);
         return command.run(options);
     }
-    return UsageFailure(QStringLiteral("unknown command '%1'").arg(arguments[0]));
+    return UsageFailure(QStringLiteral("unknown command '%1'").arg(name));
 }
 } // namespace
 

@@ -1,6 +1,8 @@
-// The window program. Start-up runs in this order: the activity log, the regional defaults, the
-// audio plug-ins; then the application and the main window. Shutdown runs in the reverse order:
-// the window, the audio layer and its plug-ins, the log's closing line.
+// The window program: tolvane [DEBUG] [FILE]. Start-up runs in this order: the activity log, the
+// regional defaults, the audio plug-ins; then the application and the main window (with FILE in
+// its file field). Shutdown runs in the reverse order: the window, the audio layer and its
+// plug-ins, the log's closing line.
+#include "CommandLine.h"
 #include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
 #include "MzkProgressFrm.h"
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <memory>
+#include <optional>
 
 namespace {
 // Runs a shutdown step when its scope ends, on every path.
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
     InstallMensajesPresenter();
 
     TfrmTolvane window;
+    // The application's arguments no longer hold Qt's own options (such as -style).
+    if (const std::optional<QString> file = FileArgument(QCoreApplication::arguments().mid(1)))
+        window.OpenFile(*file);
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
     if (ShutdownSignals::Requested())

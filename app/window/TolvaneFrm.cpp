@@ -7,6 +7,7 @@
 #include "KeyFile.h"
 #include "Language.h"
 #include "ProgramFolder.h"
+#include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
 
 #include <QCompleter>
@@ -28,7 +29,7 @@ bool FileExists(const QString& path) {
 }
 
 void WriteSpanishLanguageIfMissing() {
-    const QString path = ProgramFolder() + QStringLiteral("spa.lan");
+    const QString path = UserFolder() + QStringLiteral("spa.lan");
     if (FileExists(path))
         return;
     TLanguage language;
@@ -41,11 +42,11 @@ struct Settings {
     QString languageFile;
 };
 
-// The settings file: "DEVICE" is written as -1 when missing; a write that fails is shown and
-// the values are read all the same.
-Settings ReadSettings() {
+// The settings file: "DEVICE" is written as -1 when missing (when the user's folder may be
+// written); a write that fails is shown and the values are read all the same.
+Settings ReadSettings(bool writable) {
     IniFile ini(SettingsFilePath());
-    if (!ini.ValueExists("AUDIO", "DEVICE"))
+    if (writable && !ini.ValueExists("AUDIO", "DEVICE"))
         ShowingErrors([&] { ini.WriteString("AUDIO", "DEVICE", "-1"); });
     Settings settings;
     settings.device = ini.ReadInteger("AUDIO", "DEVICE", -1);
@@ -134,16 +135,24 @@ void TfrmTolvane::ConnectHandlers() {
             &TfrmTolvane::BrowseDirname);
 }
 
-// Each step runs even when an earlier one failed; a failure is shown in the error box.
+// Each step runs even when an earlier one failed; a failure is shown in the error box. A user's
+// folder that cannot be created or written is shown once: the steps that would only add files
+// to it are left out, the key is still loaded.
 void TfrmTolvane::FormCreate() {
+    bool userFolderReady = false;
+    ShowingErrors([&] {
+        PrepareUserFolder();
+        userFolderReady = true;
+    });
     ShowingErrors([] { LoadAlgorithm(); });
-    ShowingErrors(WriteSpanishLanguageIfMissing);
-    ui->chkNormalizar->setVisible(FileExists(ProgramFolder() + QStringLiteral("mp3gain")));
-    const Settings settings = ReadSettings();
+    if (userFolderReady)
+        ShowingErrors(WriteSpanishLanguageIfMissing);
+    ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
+    const Settings settings = ReadSettings(userFolderReady);
     // A failure here shows only when a file is played.
     BASS_Init(settings.device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {
-        const QString languagePath = ProgramFolder() + settings.languageFile;
+        const QString languagePath = UserFolder() + settings.languageFile;
         if (!settings.languageFile.isEmpty() && FileExists(languagePath)) {
             TLanguage language;
             LoadLanguage(languagePath, language);
@@ -152,6 +161,10 @@ void TfrmTolvane::FormCreate() {
             ChooseLanguage();
         }
     });
+}
+
+void TfrmTolvane::OpenFile(const QString& fileName) {
+    ui->edFileName->setText(fileName);
 }
 
 void TfrmTolvane::BrowseFileName() {

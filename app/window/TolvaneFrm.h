@@ -32,6 +32,8 @@ public:
     // (a ".mp3" destination) when chkNormalizar is checked at that moment. Raises the file errors.
     // Returns whether the MP3 side (the source when scrambling, else the result) looks like MP3.
     bool ConvertFile(const QString& source, const QString& dest, bool scramble);
+    // Puts a file into edFileName as if it had been typed there (the file named on the command line).
+    void OpenFile(const QString& fileName);
 
 private Q_SLOTS:
     void edFileNameChange();

@@ -30,7 +30,7 @@ void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
 }
 
 void TfrmTolvane::ChooseLanguage() {
-    OpenDialog.initialFolder = ProgramFolder();
+    OpenDialog.initialFolder = UserFolder();
     const std::optional<QString> chosen = TheDialogs().OpenFile(OpenDialog);
     if (!chosen)
         return;

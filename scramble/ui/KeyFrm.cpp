@@ -66,7 +66,7 @@ Dialogs::FileRequest KeyFileRequest(const QString& title) {
     request.title = title;
     request.filter = QStringLiteral("*.key|*.key");
     request.defaultExtension = QStringLiteral("key");
-    request.initialFolder = ProgramFolder();
+    request.initialFolder = UserFolder();
     request.initialFolder.chop(1);
     return request;
 }
@@ -132,6 +132,7 @@ void TfrmKey::ReadKeyFile(const QString& fileName) {
 }
 
 void TfrmKey::WriteKeyFile(const QString& fileName) {
+    CreateKeyFileIfMissing(fileName);
     IniFile file(fileName);
     file.WriteString(XorSection, "KEY", Escape(KeyText()));
     file.WriteInteger(RotateSection, "KIND", ui->rgRotate->ItemIndex());

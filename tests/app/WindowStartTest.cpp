@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@ TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
 
     EXPECT_EQ(ReadAll(File("HexKey.key")),
               QByteArray("[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,0x7E,0x14,0xA9\r\n"));
+    EXPECT_EQ(FileMode(File("HexKey.key")), 0600);
     EXPECT_TRUE(QFile::exists(File("spa.lan")));
     EXPECT_EQ(Settings(), QByteArray("[AUDIO]\r\nDEVICE=-1\r\n"));
 
@@ -89,9 +91,15 @@ TEST_F(WindowTest, AnExistingDeviceNumberIsLeftAsItIs) {
     EXPECT_TRUE(dialogs.History().empty());
 }
 
-TEST_F(WindowTest, TheNormaliseOptionIsShownOnlyWithItsProgramBesideTheProgram) {
+TEST_F(WindowTest, TheNormaliseOptionIsShownOnlyWithItsProgramBesideTheProgramOrOnPath) {
+    const EmptyPath path;
     WriteSettings("spa.lan");
     EXPECT_TRUE(Control<QCheckBox>(*Start(), "chkNormalizar")->isHidden());
+
+    WriteAll(path.File(QStringLiteral("mp3gain")), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(path.File(QStringLiteral("mp3gain")), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(Control<QCheckBox>(*Start(), "chkNormalizar")->isHidden());
+    ASSERT_TRUE(QFile::remove(path.File(QStringLiteral("mp3gain"))));
 
     WriteAll(File("mp3gain"), "#!/bin/sh\n");
     const auto window = Start();
@@ -116,6 +124,7 @@ TEST_F(WindowTest, ALanguageFileWithOneMessageChangesOnlyThatText) {
 }
 
 TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
+    const EmptyPath path;
     WriteAll(File("HexKey.key"), "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,zz\r\n");
     dialogs.AnswerFile(File("spa.lan"));
     const auto window = Start();
@@ -142,4 +151,65 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
     ASSERT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(dialogs.History()[0].text, QStringLiteral("Unable to write to ") + File("tolvane.ini") + u'.');
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+}
+
+TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
+    const struct {
+        QStringList arguments;
+        std::optional<QString> file;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{QStringLiteral("DEBUG")}, std::nullopt},
+        {{QStringLiteral("-debug"), QStringLiteral("song.smp")}, QStringLiteral("song.smp")},
+        {{QStringLiteral("/my songs/a.mp3"), QStringLiteral("/DEBUG")}, QStringLiteral("/my songs/a.mp3")},
+        {{QStringLiteral("a.smp"), QStringLiteral("b.smp")}, QStringLiteral("a.smp")},
+        {{QStringLiteral("DEBUG.mp3")}, QStringLiteral("DEBUG.mp3")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileArgument(c.arguments), c.file) << c.arguments.join(u' ').toStdString();
+
+    WriteSettings("spa.lan");
+    const auto window = Start();
+    window->OpenFile(QStringLiteral("/music/Song.SMP"));
+    EXPECT_EQ(Control<QLineEdit>(*window, "edFileName")->text(), QStringLiteral("/music/Song.SMP"));
+    EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir a .mp3"));
+    EXPECT_EQ(Caption(*window, "chkNormalizar"), QStringLiteral("Normalizar mp3 resultante."));
+}
+
+TEST_F(WindowTest, AnInstalledWindowKeepsItsFilesInTheUserFolderAndOffersItsLanguages) {
+    const TempInstall install({{QStringLiteral("eng.lan"), "[frmTolvane]\r\nCAPTION=Converter\r\n"}});
+    const QString user = install.ConfigHome() + QStringLiteral("tolvane/");
+    dialogs.AnswerFile(user + QStringLiteral("eng.lan"));
+    const auto window = Start();
+
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].request.initialFolder, user);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Converter"));
+    EXPECT_EQ(FileMode(user), 0700);
+    EXPECT_EQ(FileMode(user + QStringLiteral("HexKey.key")), 0600);
+    EXPECT_TRUE(QFile::exists(user + QStringLiteral("spa.lan")));
+    EXPECT_EQ(ReadAll(user + QStringLiteral("tolvane.ini")),
+              QByteArray("[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n"));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "nothing beside the program";
+}
+
+TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStillOpens) {
+    const TempInstall install;
+    WriteAll(install.Home() + QStringLiteral("blocked"), "a file");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(install.Home() + QStringLiteral("blocked")));
+    dialogs.AnswerFile(std::nullopt);
+    const auto window = Start();
+
+    // The folder's error, the key that could not be written, then the language chooser.
+    const QString user = install.Home() + QStringLiteral("blocked/tolvane");
+    ASSERT_EQ(dialogs.History().size(), 3u);
+    EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
+    EXPECT_EQ(dialogs.History()[0].text,
+              QStringLiteral("Cannot create folder \"") + user + QStringLiteral("\". Not a directory."));
+    EXPECT_EQ(dialogs.History()[1].text, QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key."));
+    EXPECT_EQ(dialogs.History()[2].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    window->show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP <-> MP3")); // the title before a language is loaded
 }

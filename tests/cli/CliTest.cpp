@@ -160,6 +160,13 @@ TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
         {{S("batch"), File("")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
         {{S("batch"), S("--to"), S("mp3"), S("nofolder")}, 1, Spanish(Text::SOURCE_DIR_NOT_FOUND)},
         {{S("key"), S("extra")}, 2, S("extra operand 'extra'")},
+        // Before the command only the options for every command are taken.
+        {{S("--to"), S("smp"), S("convert"), S("x.wav")}, 2, S("unknown option '--to' before the command")},
+        {{S("-q"), S("key")}, 2, S("unknown option '-q' before the command")},
+        {{S("--quiet")}, 2, S("missing command")},
+        {{S("--key")}, 2, S("needs a value")},
+        {{S("--quiet=yes"), S("key")}, 2, S("takes no value")},
+        {{S("--quiet"), S("play-it")}, 2, S("unknown command 'play-it'")},
     };
     for (const auto& c : cases) {
         const Result result = Run(c.arguments);
@@ -177,6 +184,34 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.contains(S("--recursive")));
     result = Run({S("--version")});
+    EXPECT_TRUE(result.out.startsWith(S("tolvane-cli "))) << result.out.toStdString();
+}
+
+TEST_F(CliTest, OptionsForEveryCommandAlsoComeBeforeTheCommand) {
+    WriteAll(File("other.key"), "[XOR]\r\nKEY=0x05\r\n");
+    const QByteArray original = RandomBytes(1000);
+    WriteAll(File("a.mp3"), original);
+
+    Result result = Run({S("--quiet"), S("--key"), File("other.key"), S("convert"), S("a.mp3")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    TAlgorithm other;
+    other.Key = {0x05};
+    EXPECT_EQ(ReadAll(File("a.smp")), TransformedBytes(other, original, true));
+
+    // The same run with the options after the command gives the same.
+    ASSERT_TRUE(QFile::rename(File("a.smp"), File("first.smp")));
+    result = Run({S("convert"), S("--quiet"), S("--key=") + File("other.key"), S("a.mp3")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("a.smp")), ReadAll(File("first.smp")));
+
+    result = Run({S("--key=") + File("other.key"), S("key")});
+    EXPECT_EQ(result.out, S("KIND=0\nTIME=0\nCOUNT=0\nKEY=0x05\n"));
+    result = Run({S("--help"), S("batch")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.contains(S("--recursive")));
+    result = Run({S("--quiet"), S("--version")});
+    EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.startsWith(S("tolvane-cli "))) << result.out.toStdString();
 }
 

@@ -1,4 +1,4 @@
-// tolvane-cli --normalize end to end, with the real mp3gain beside the program.
+// tolvane-cli --normalize end to end, with the real mp3gain beside the program or on PATH.
 #include "LoudTone.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -80,6 +80,20 @@ TEST_F(CliNormalizeTest, ConvertLevelsAnMp3DestinationAfterWritingIt) {
     EXPECT_EQ(RecommendedGainChange(mp3gain, out), 0);
 }
 
+TEST_F(CliNormalizeTest, TheMp3GainOnPathLevelsWhenNoneIsBesideTheProgram) {
+    REQUIRE_PROGRAM(mp3gain, "mp3gain")
+    const QString song = DataFile(u"song.mp3"_s);
+    MakeLoudMp3(song, 5);
+    ASSERT_LT(RecommendedGainChange(mp3gain, song), -3);
+
+    const EmptyPath path;
+    ASSERT_TRUE(QFile::link(mp3gain, path.File(u"mp3gain"_s)));
+    const CliRun run = Cli({u"convert"_s, u"--normalize"_s, song});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors, QString());
+    EXPECT_EQ(RecommendedGainChange(mp3gain, song), 0);
+}
+
 TEST_F(CliNormalizeTest, WithoutTheOptionNothingIsLevelled) {
     REQUIRE_PROGRAM(mp3gain, "mp3gain")
     LinkMp3Gain(mp3gain);
@@ -103,6 +117,7 @@ TEST_F(CliNormalizeTest, BatchLevelsEverySource) {
 }
 
 TEST_F(CliNormalizeTest, WhenLevellingIsNotPossibleTheReasonIsPrintedAndTheConversionGoesOn) {
+    const EmptyPath path;
     const QString song = DataFile(u"song.mp3"_s);
     WriteAll(song, "not really audio");
     const CliRun run = Cli({u"convert"_s, u"--normalize"_s, song});

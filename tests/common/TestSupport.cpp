@@ -3,15 +3,59 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TempProgramFolder::TempProgramFolder() {
     EXPECT_TRUE(m_dir.isValid());
     SetProgramFolder(m_dir.path());
 }
 
-TempProgramFolder::~TempProgramFolder() { SetProgramFolder(QString()); }
+TempProgramFolder::~TempProgramFolder() {
+    SetProgramFolder(QString());
+}
 
-QString TempProgramFolder::Path() const { return m_dir.path() + u'/'; }
+QString TempProgramFolder::Path() const {
+    return m_dir.path() + u'/';
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
+    : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+    qputenv(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (m_wasSet)
+        qputenv(m_name, m_previous);
+    else
+        qunsetenv(m_name);
+}
+
+EmptyPath::EmptyPath() : m_path("PATH", QFile::encodeName(m_dir.path())) {
+    EXPECT_TRUE(m_dir.isValid());
+}
+
+int FileMode(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}
+
+TempInstall::TempInstall(const std::vector<std::pair<QString, QByteArray>>& shippedLanguages)
+    : m_home("HOME", QFile::encodeName(Home())), m_configHome("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome())),
+      m_stateHome("XDG_STATE_HOME", QFile::encodeName(StateHome())) {
+    EXPECT_TRUE(m_dir.isValid());
+    EXPECT_TRUE(QDir().mkpath(Prefix() + QStringLiteral("bin")));
+    EXPECT_TRUE(QDir().mkpath(Prefix() + QStringLiteral("share/tolvane/lang")));
+    EXPECT_TRUE(QDir().mkpath(Home()));
+    for (const auto& [name, bytes] : shippedLanguages)
+        WriteAll(Prefix() + QStringLiteral("share/tolvane/lang/") + name, bytes);
+    SetInstallPrefix(Prefix());
+}
+
+TempInstall::~TempInstall() {
+    SetInstallPrefix(QString());
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -43,12 +87,22 @@ ScriptedDialogs::ScriptedDialogs() : m_previous(InstallDialogs(nullptr)) {
     InstallDialogs(std::make_unique<Forward>(this));
 }
 
-ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(std::move(m_previous)); }
+ScriptedDialogs::~ScriptedDialogs() {
+    InstallDialogs(std::move(m_previous));
+}
 
-void ScriptedDialogs::AnswerQuestion(bool yes) { m_questionAnswers.push_back(yes); }
-void ScriptedDialogs::AnswerFile(std::optional<QString> fileName) { m_fileAnswers.push_back(std::move(fileName)); }
-void ScriptedDialogs::AnswerFolder(std::optional<QString> folder) { m_folderAnswers.push_back(std::move(folder)); }
-void ScriptedDialogs::OnNextDialog(std::function<void()> action) { m_actions.push_back(std::move(action)); }
+void ScriptedDialogs::AnswerQuestion(bool yes) {
+    m_questionAnswers.push_back(yes);
+}
+void ScriptedDialogs::AnswerFile(std::optional<QString> fileName) {
+    m_fileAnswers.push_back(std::move(fileName));
+}
+void ScriptedDialogs::AnswerFolder(std::optional<QString> folder) {
+    m_folderAnswers.push_back(std::move(folder));
+}
+void ScriptedDialogs::OnNextDialog(std::function<void()> action) {
+    m_actions.push_back(std::move(action));
+}
 
 QStringList ScriptedDialogs::Messages() const {
     QStringList texts;

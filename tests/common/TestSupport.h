@@ -10,11 +10,16 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable QString and QByteArray values in GoogleTest failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 // A fresh temporary folder that ProgramFolder() points at while the object lives.
 class TempProgramFolder {
@@ -30,6 +35,60 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// An environment variable set to a value while the object lives (for example PATH naming a folder
+// of chosen programs, or none).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
+// PATH naming one empty folder while the object lives: no program is found on it.
+class EmptyPath {
+public:
+    EmptyPath();
+
+    // The folder on PATH, with a trailing '/'.
+    QString File(const QString& name) const { return m_dir.path() + u'/' + name; }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_path;
+};
+
+// The permission bits of a file (as 0644), -1 when it cannot be examined.
+int FileMode(const QString& path);
+
+// While the object lives the programs run installed under a temporary prefix whose shipped
+// language folder holds the given files, with a temporary home and XDG_CONFIG_HOME and
+// XDG_STATE_HOME set below it.
+class TempInstall {
+public:
+    explicit TempInstall(const std::vector<std::pair<QString, QByteArray>>& shippedLanguages = {});
+    ~TempInstall();
+    TempInstall(const TempInstall&) = delete;
+    TempInstall& operator=(const TempInstall&) = delete;
+
+    // The folders with a trailing '/'.
+    QString Prefix() const { return m_dir.path() + QStringLiteral("/usr/"); }
+    QString Home() const { return m_dir.path() + QStringLiteral("/home/"); }
+    QString ConfigHome() const { return Home() + QStringLiteral("config/"); }
+    QString StateHome() const { return Home() + QStringLiteral("state/"); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_home;
+    ScopedEnvironment m_configHome;
+    ScopedEnvironment m_stateHome;
 };
 
 // Whole-file helpers for fixtures.

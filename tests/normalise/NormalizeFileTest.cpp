@@ -135,6 +135,7 @@ TEST_F(NormalizeFileTest, AReadOnlyFileIsNotPassedOnAndTheUserIsWarnedWhenIntera
 }
 
 TEST_F(NormalizeFileTest, AMissingGainProgramIsNamedWhenInteractive) {
+    const EmptyPath path;
     const struct {
         const char* file;
         const char* program;
@@ -178,4 +179,27 @@ TEST_F(NormalizeFileTest, NeverThrowsEvenWithoutDialogs) {
     EXPECT_NO_THROW(result = NormalizeFile(path, true));
     EXPECT_FALSE(result);
     InstallDialogs(std::move(previous));
+}
+
+TEST_F(NormalizeFileTest, TheGainProgramBesideTheProgramComesFirstThenTheOneOnPath) {
+    const EmptyPath path;
+    const QString song = MakeFile(u"song.mp3"_s);
+    const auto writeStandIn = [&](const QString& file, const QByteArray& name) {
+        WriteScript(file, "echo " + name + " >> '" + Log().toUtf8() + "'\n");
+    };
+
+    // A folder of that name on PATH is not the program.
+    ASSERT_TRUE(QDir().mkdir(path.File(u"mp3gain"_s)));
+    EXPECT_EQ(FindGainProgram(u"mp3gain"_s), QString());
+    ASSERT_TRUE(QDir().rmdir(path.File(u"mp3gain"_s)));
+
+    writeStandIn(path.File(u"mp3gain"_s), "path");
+    EXPECT_EQ(FindGainProgram(u"mp3gain"_s), path.File(u"mp3gain"_s));
+    EXPECT_TRUE(NormalizeFile(song, false));
+    EXPECT_EQ(Calls(), QStringList{u"path"_s});
+
+    writeStandIn(folder.File(u"mp3gain"_s), "beside");
+    EXPECT_EQ(FindGainProgram(u"mp3gain"_s), folder.File(u"mp3gain"_s));
+    EXPECT_TRUE(NormalizeFile(song, false));
+    EXPECT_EQ(Calls(), QStringList{u"beside"_s});
 }

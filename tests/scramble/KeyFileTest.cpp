@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -44,6 +46,22 @@ TEST_F(KeyFileTest, FirstStartWritesTheSixDefaultLines) {
     EXPECT_EQ(KeyFilePath(), m_folder.File(QStringLiteral("HexKey.key")));
     EXPECT_EQ(ReadAll(m_folder.File(QStringLiteral("HexKey.key"))), FirstStartFile);
     EXPECT_EQ(*Algorithm(), (TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0}));
+}
+
+TEST_F(KeyFileTest, ANewKeyFileIsForItsOwnerAloneAndAnExistingOneKeepsItsMode) {
+    const mode_t previousMask = ::umask(0);
+    LoadAlgorithm();
+    ::umask(previousMask);
+    EXPECT_EQ(FileMode(KeyFilePath()), 0600);
+    EXPECT_EQ(ReadAll(KeyFilePath()), FirstStartFile);
+
+    // A looser mode chosen by the user is read and kept when a missing value is added.
+    WriteAll(KeyFilePath(), "[XOR]\r\nKEY=0x01\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(KeyFilePath()).constData(), 0644), 0);
+    LoadAlgorithm();
+    EXPECT_EQ(*Algorithm(), (TAlgorithm{{0x01}, 0, 0, 0}));
+    EXPECT_NE(ReadAll(KeyFilePath()), QByteArray("[XOR]\r\nKEY=0x01\r\n"));
+    EXPECT_EQ(FileMode(KeyFilePath()), 0644);
 }
 
 TEST_F(KeyFileTest, MissingValueIsAddedAloneAndTheRestKept) {
