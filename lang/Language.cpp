@@ -55,8 +55,14 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "COULD_NOT_PLAY_FILE"}, u"No se le pudo dar play (%s)"},
     {{"CAPTION", "NORMALIZE_BEFORE"}, u"Normalizar mp3 antes de convertirlo"},
     {{"CAPTION", "NORMALIZE_AFTER"}, u"Normalizar mp3 resultante."},
-    {{"CAPTION", "ENCRYPT"}, u"Encriptar (.smp -> .mp3)"},
-    {{"CAPTION", "DECRYPT"}, u"Desencriptar (.mp3 -> .smp)"},
+    {{"CAPTION", "ENCRYPT"}, u"Encriptar (.mp3 -> .smp)"},
+    {{"CAPTION", "DECRYPT"}, u"Desencriptar (.smp -> .mp3)"},
+    {{"HINT", "PLAY"}, u"Reproducir"},
+    {{"HINT", "STOP"}, u"Detener"},
+    {{"HINT", "BROWSE_FILE"}, u"Elegir el archivo"},
+    {{"HINT", "BROWSE_DIRECTORY"}, u"Elegir el directorio"},
+    {{"HINT", "SAVE_KEY"}, u"Guardar la llave en un archivo"},
+    {{"HINT", "LOAD_KEY"}, u"Cargar la llave de un archivo"},
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-// The 45 texts of the user interface, in the order of the language table.
+// The texts of the user interface, in the order of the language table.
 enum class Text : int {
     frmTolvane_CAPTION,
     gbSingleFile_CAPTION,
@@ -50,10 +50,17 @@ enum class Text : int {
     NORMALIZE_AFTER,
     ENCRYPT,
     DECRYPT,
+    // Tooltips and accessible names of the controls that show only a picture.
+    HINT_PLAY,
+    HINT_STOP,
+    HINT_BROWSE_FILE,
+    HINT_BROWSE_DIRECTORY,
+    HINT_SAVE_KEY,
+    HINT_LOAD_KEY,
 };
-inline constexpr int LanguageEntryCount = 45;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::HINT_LOAD_KEY) + 1;
 
-// One language: the 45 texts, copied by value.
+// One language: every text, copied by value.
 struct TLanguage {
     std::array<QString, LanguageEntryCount> Texts;
 
@@ -76,7 +83,7 @@ TLanguage& CurrentLanguage();
 // Fills every entry with its Spanish default.
 void GetDefaultLanguage(TLanguage& language);
 
-// Writes all 45 entries (escaped, in Windows-1252 where the text fits it) in the file order of the
+// Writes every entry (escaped, in Windows-1252 where the text fits it) in the file order of the
 // language table. Throws AppError "Unable to write to %s" when a value cannot be written.
 void SaveLanguage(const QString& fileName, const TLanguage& language);
 

@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype MaxValueLength = 2047;
 
 // The order in which a language file holds the entries: the window's sections with the language
-// menu item after the key menu item, then the key dialog, the messages and the captions.
+// menu item after the key menu item, then the key dialog, the messages, the captions and the hints.
 constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     std::array<Text, LanguageEntryCount> order{};
     int next = 0;
@@ -24,7 +24,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::frmTolvane_CAPTION, Text::mnuChangeKey_CAPTION);
     add(Text::mnuChangelanguage_CAPTION, Text::mnuChangelanguage_CAPTION);
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
-    add(Text::FILE_NOT_FOUND, Text::DECRYPT);
+    add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
     return order;
 }();
 
