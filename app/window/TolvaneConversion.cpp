@@ -58,6 +58,7 @@ void TfrmTolvane::edFileNameChange() {
     const QString target = TargetExtension(ui->edFileName->text());
     ui->btnConvertSingle->setText(ConvertCaption(target));
     ui->chkNormalizar->setText(NormalizeCaption(target));
+    FitWindow();
 }
 
 void TfrmTolvane::rbToMp3Click() {
@@ -75,4 +76,5 @@ void TfrmTolvane::RefreshBatchCaptions() {
                                                            : QString();
     ui->btnBatchConvert->setText(ConvertCaption(target));
     ui->chkNormalizar->setText(NormalizeCaption(target));
+    FitWindow();
 }
