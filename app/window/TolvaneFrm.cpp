@@ -2,10 +2,10 @@
 
 #include "Bass.h"
 #include "ErrorDisplay.h"
+#include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
-#include "FitToContents.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "ui_TolvaneFrm.h"

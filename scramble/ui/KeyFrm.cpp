@@ -2,11 +2,11 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
+#include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
 #include "MzkStrings.h"
-#include "FitToContents.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "StrToInt.h"

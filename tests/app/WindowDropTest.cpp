@@ -50,8 +50,8 @@ TEST_F(WindowTest, ADroppedFileOrFolderFillsItsEditAsIfTyped) {
 
     const QString music = File("Música");
     ASSERT_TRUE(QDir().mkdir(music));
-    ASSERT_TRUE(Drop(*window, "# from a file manager\r\nfile://localhost" + QFile::encodeName(music).toPercentEncoding("/") +
-                                  "\r\n"));
+    ASSERT_TRUE(Drop(*window, "# from a file manager\r\nfile://localhost" +
+                                  QFile::encodeName(music).toPercentEncoding("/") + "\r\n"));
     EXPECT_EQ(dirname->text(), music);
     EXPECT_EQ(fileName->text(), song);
 

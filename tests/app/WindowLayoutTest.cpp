@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSet>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -77,6 +78,10 @@ TEST_F(WindowTest, ControlsKeepTheFormsArrangementAndFollowTheWidth) {
         EXPECT_GE(button.top(), toMp3.top() - 4);
         EXPECT_LE(button.bottom(), toSmp.bottom() + 4);
     }
+    // The edits and the batch button end under one another, at the stop button's right edge.
+    EXPECT_EQ(Place(*window, "edDirnameBrowse").right(), Place(*window, "edFileNameBrowse").right());
+    EXPECT_EQ(Place(*window, "btnBatchConvert").right(), Place(*window, "btnStop").right());
+    EXPECT_EQ(Place(*window, "edFileNameBrowse").right(), Place(*window, "btnStop").right());
     // Play, stop and the meter at the right of the single file's box.
     const QRect convert = Place(*window, "btnConvertSingle"), play = Place(*window, "btnPlay");
     const QRect stop = Place(*window, "btnStop"), meter = Place(*window, "MzkLevel");
@@ -92,8 +97,8 @@ TEST_F(WindowTest, ControlsKeepTheFormsArrangementAndFollowTheWidth) {
 
     // Widening the window stretches the boxes, the edits and the convert buttons; the rest keeps
     // its distance to the left or the right edge.
-    const char* const stretching[] = {"gbSingleFile", "gbConvertBatch", "edFileName", "edDirname",
-                                      "btnConvertSingle", "btnBatchConvert"};
+    const char* const stretching[] = {"gbSingleFile", "gbConvertBatch",   "edFileName",
+                                      "edDirname",    "btnConvertSingle", "btnBatchConvert"};
     const char* const keptRight[] = {"btnPlay", "btnStop", "MzkLevel", "edFileNameBrowse", "edDirnameBrowse"};
     const char* const keptLeft[] = {"lblSOrigen", "rbSingleToMp3", "rbBatchToSmp", "chkNormalizar"};
     std::map<const char*, QRect> before;
@@ -197,17 +202,21 @@ TEST_F(WindowTest, TabRunsInReadingOrderAndArrowsChooseTheDirection) {
     Show(*window);
     if (!window->isActiveWindow())
         GTEST_SKIP() << "this platform does not activate the test window";
+    // Both player buttons usable, as the timer leaves them while a file plays.
+    Control<QTimer>(*window, "Timer")->stop();
+    Widget(*window, "btnPlay")->setEnabled(true);
+    Widget(*window, "btnStop")->setEnabled(true);
     Widget(*window, "edFileName")->setFocus();
     QStringList order{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         Press(Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     // Of each pair of directions only the chosen one is a Tab stop; the arrows move between them.
-    // Stop is disabled while nothing plays.
     QStringList expected;
-    for (const char* name : {"edFileName", "edFileNameBrowse", "rbSingleToMp3", "btnConvertSingle", "btnPlay", "edDirname", "edDirnameBrowse", "rbBatchToMp3", "btnBatchConvert", "chkNormalizar",
-                             "edFileName"})
+    for (const char* name :
+         {"edFileName", "edFileNameBrowse", "rbSingleToMp3", "btnConvertSingle", "btnPlay", "btnStop", "edDirname",
+          "edDirnameBrowse", "rbBatchToMp3", "btnBatchConvert", "chkNormalizar", "edFileName"})
         expected << QString::fromUtf8(name);
     EXPECT_EQ(order, expected);
 
@@ -251,7 +260,8 @@ TEST_F(WindowTest, FollowsTheDesktopPaletteButTheMeterKeepsItsColours) {
     QApplication::setPalette(saved);
 
     // The empty corner at the bottom of the client area shows the desktop's window colour.
-    const QPoint corner = window->centralWidget()->mapTo(window.get(), QPoint(2, window->centralWidget()->height() - 3));
+    const QPoint corner =
+        window->centralWidget()->mapTo(window.get(), QPoint(2, window->centralWidget()->height() - 3));
     EXPECT_EQ(QColor(image.pixel(corner)), QColor(32, 33, 36));
     EXPECT_EQ(Widget(*window, "lblSOrigen")->palette().color(QPalette::WindowText), QColor(230, 230, 230));
     EXPECT_EQ(darkMeter, lightMeter);

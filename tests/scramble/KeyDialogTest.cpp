@@ -10,17 +10,17 @@
 #include "TestSupport.h"
 #include "TextFit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QToolButton>
 #include <climits>
@@ -82,10 +82,9 @@ TEST_F(KeyDialogTest, TheFormKeepsItsArrangement) {
         const char* name;
         const char* parent;
     } controls[] = {
-        {"gbRotate", "frmKey"},    {"gbXORkey", "frmKey"},    {"rgRotate", "gbRotate"},
-        {"seTimes", "gbRotate"},   {"cboTime", "gbRotate"},   {"lblTimes", "gbRotate"},
-        {"lblTime", "gbRotate"},   {"btnOK", "frmKey"},       {"btnCancel", "frmKey"},
-        {"SpeedButton1", "frmKey"}, {"SpeedButton2", "frmKey"},
+        {"gbRotate", "frmKey"},  {"gbXORkey", "frmKey"},     {"rgRotate", "gbRotate"},   {"seTimes", "gbRotate"},
+        {"cboTime", "gbRotate"}, {"lblTimes", "gbRotate"},   {"lblTime", "gbRotate"},    {"btnOK", "frmKey"},
+        {"btnCancel", "frmKey"}, {"SpeedButton1", "frmKey"}, {"SpeedButton2", "frmKey"},
     };
     for (const auto& c : controls)
         EXPECT_EQ(Get<QWidget>(*dialog, c.name).parentWidget()->objectName(), S(c.parent)) << c.name;
