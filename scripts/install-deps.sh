@@ -7,7 +7,7 @@ packages=(
     libsdl2-dev libmpg123-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
-    xvfb xauth x11-apps imagemagick fonts-wine time
+    xvfb xauth x11-apps x11-utils imagemagick time
 )
 missing=()
 for p in "${packages[@]}"; do
