@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimer>
 #include <map>
+#include <span>
 
 namespace {
 QWidget* Widget(const TfrmTolvane& window, const char* name) {
@@ -102,12 +103,10 @@ TEST_F(WindowTest, ControlsKeepTheFormsArrangementAndFollowTheWidth) {
     const char* const keptRight[] = {"btnPlay", "btnStop", "MzkLevel", "edFileNameBrowse", "edDirnameBrowse"};
     const char* const keptLeft[] = {"lblSOrigen", "rbSingleToMp3", "rbBatchToSmp", "chkNormalizar"};
     std::map<const char*, QRect> before;
-    for (const char* name : stretching)
-        before[name] = Place(*window, name);
-    for (const char* name : keptRight)
-        before[name] = Place(*window, name);
-    for (const char* name : keptLeft)
-        before[name] = Place(*window, name);
+    using Names = std::span<const char* const>;
+    for (const Names names : {Names(stretching), Names(keptRight), Names(keptLeft)})
+        for (const char* name : names)
+            before[name] = Place(*window, name);
     window->resize(window->width() + 100, window->height() + 40);
     QCoreApplication::processEvents();
     for (const char* name : stretching) {
