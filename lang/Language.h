@@ -50,14 +50,22 @@ enum class Text : int {
     NORMALIZE_AFTER,
     ENCRYPT,
     DECRYPT,
+    // Tooltips and accessible names of the controls that show only a picture.
+    HINT_PLAY,
+    HINT_STOP,
+    HINT_BROWSE_FILE,
+    HINT_BROWSE_DIRECTORY,
+    HINT_SAVE_KEY,
+    HINT_LOAD_KEY,
+    // Warnings after a conversion whose MP3 side does not look like MP3.
     NOT_MP3_RESULT,
     NOT_MP3_SOURCE,
     NOT_MP3_RESULTS,
     NOT_MP3_SOURCES,
 };
-inline constexpr int LanguageEntryCount = 49;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::NOT_MP3_SOURCES) + 1;
 
-// One language: the texts, copied by value.
+// One language: every text, copied by value.
 struct TLanguage {
     std::array<QString, LanguageEntryCount> Texts;
 
@@ -80,7 +88,7 @@ TLanguage& CurrentLanguage();
 // Fills every entry with its Spanish default.
 void GetDefaultLanguage(TLanguage& language);
 
-// Writes all entries (escaped, in Windows-1252 where the text fits it) in the file order of the
+// Writes every entry (escaped, in Windows-1252 where the text fits it) in the file order of the
 // language table. Throws AppError "Unable to write to %s" when a value cannot be written.
 void SaveLanguage(const QString& fileName, const TLanguage& language);
 

@@ -13,8 +13,8 @@ namespace {
 constexpr qsizetype MaxValueLength = 2047;
 
 // The order in which a language file holds the entries: the window's sections with the language
-// menu item after the key menu item, then the key dialog, the messages and the captions, then the
-// entries added since (each key goes to the end of its section).
+// menu item after the key menu item, then the key dialog, the messages, the captions and the hints,
+// then the entries added since (each key goes to the end of its section).
 constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     std::array<Text, LanguageEntryCount> order{};
     int next = 0;
@@ -25,7 +25,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::frmTolvane_CAPTION, Text::mnuChangeKey_CAPTION);
     add(Text::mnuChangelanguage_CAPTION, Text::mnuChangelanguage_CAPTION);
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
-    add(Text::FILE_NOT_FOUND, Text::DECRYPT);
+    add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
     add(Text::NOT_MP3_RESULT, Text::NOT_MP3_SOURCES);
     return order;
 }();

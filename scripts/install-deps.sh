@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file
-    xvfb xauth x11-apps imagemagick fonts-wine time
+    xvfb xauth x11-apps x11-utils imagemagick time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,8 +13,6 @@
 #include "mzkDebugUtils.h"
 #include "mzkUtilsFormats.h"
 
-#include <QFile>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QStyle>
 #include <memory>
@@ -32,17 +30,6 @@ public:
 private:
     void (*m_step)();
 };
-
-// The forms are laid out for Tahoma at 11 pixels. Where the system has no Tahoma, the metric-compatible
-// one of Debian's fonts-wine package is used when it is installed.
-void AddTahoma() {
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-        return;
-    for (const QString& file : {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
-                                QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")})
-        if (QFile::exists(file))
-            QFontDatabase::addApplicationFont(file);
-}
 
 void LogStart() {
     LogEnter(QStringLiteral("Comienza el programa ..."));
@@ -66,7 +53,6 @@ int main(int argc, char** argv) {
 
     TolvaneApplication application(argc, argv);
     ShutdownSignals::Watch();
-    AddTahoma();
     InstallDialogs(std::make_unique<QtDialogs>());
     SetProgressWindowFactory(MakeProgressWindow);
     InstallMensajesPresenter();

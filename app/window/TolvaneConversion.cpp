@@ -64,6 +64,7 @@ void TfrmTolvane::edFileNameChange() {
     const QString target = TargetExtension(ui->edFileName->text());
     ui->btnConvertSingle->setText(ConvertCaption(target));
     ui->chkNormalizar->setText(NormalizeCaption(target));
+    FitWindow();
 }
 
 void TfrmTolvane::rbToMp3Click() {
@@ -81,4 +82,5 @@ void TfrmTolvane::RefreshBatchCaptions() {
                                                            : QString();
     ui->btnBatchConvert->setText(ConvertCaption(target));
     ui->chkNormalizar->setText(NormalizeCaption(target));
+    FitWindow();
 }

@@ -1,11 +1,12 @@
 #include "TolvaneFrm.h"
 
-#include "Anchors.h"
 #include "Bass.h"
 #include "ErrorDisplay.h"
+#include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 namespace {
+// The client area as designed; the window grows beyond it when its texts need more room.
 constexpr int ClientWidth = 502;
 constexpr int ClientHeight = 288;
 
@@ -67,25 +69,23 @@ TfrmTolvane::TfrmTolvane(QWidget* parent)
 TfrmTolvane::~TfrmTolvane() = default;
 
 void TfrmTolvane::SetUpControls() {
-    // Tahoma where it is installed, else a face of similar width.
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
-    font.setPixelSize(11);
-    setFont(font);
-    ui->lblSOrigen->adjustSize();
-    ui->lblBOrigen->adjustSize();
-
     ui->btnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->btnStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    ui->edFileName->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QLineEdit::TrailingPosition)
-        ->setObjectName(QStringLiteral("edFileNameBrowse"));
-    ui->edDirname->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition)
-        ->setObjectName(QStringLiteral("edDirnameBrowse"));
+    ui->edFileNameBrowse->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->edDirnameBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    TLanguage defaults;
+    GetDefaultLanguage(defaults);
+    SetHints(defaults);
     auto* folders = new QFileSystemModel(ui->edDirname);
     folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     folders->setRootPath(QString());
     auto* completer = new QCompleter(folders, ui->edDirname);
     ui->edDirname->setCompleter(completer);
+
+    // Files and folders dropped anywhere on the window, the edits included, go to the window.
+    setAcceptDrops(true);
+    ui->edFileName->setAcceptDrops(false);
+    ui->edDirname->setAcceptDrops(false);
 
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
@@ -96,17 +96,24 @@ void TfrmTolvane::SetUpControls() {
     OpenDialog.initialFileName = QStringLiteral("spa.lan");
     OpenDialog.fileMustExist = true;
 
-    // The client area at its designed size, then the controls keep their distances to the edges.
-    ui->centralwidget->resize(ClientWidth, ClientHeight);
-    resize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
-    auto* anchors = new Anchors(this);
-    for (QWidget* control : {static_cast<QWidget*>(ui->gbSingleFile), static_cast<QWidget*>(ui->gbConvertBatch),
-                             static_cast<QWidget*>(ui->edFileName), static_cast<QWidget*>(ui->btnConvertSingle),
-                             static_cast<QWidget*>(ui->edDirname), static_cast<QWidget*>(ui->btnBatchConvert)})
-        anchors->Add(control, Anchors::Left | Anchors::Top | Anchors::Right);
-    anchors->Add(ui->btnPlay, Anchors::Top | Anchors::Right);
-    anchors->Add(ui->btnStop, Anchors::Top | Anchors::Right);
-    anchors->Add(ui->MzkLevel, Anchors::Top | Anchors::Right | Anchors::Bottom);
+    FitWindow();
+}
+
+// The layouts keep the window at least at its minimum size; this also gives every control the room
+// it prefers, so a longer text or a larger font never cuts it.
+void TfrmTolvane::FitWindow() {
+    FitToContents(*this, QSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height()));
+}
+
+void TfrmTolvane::SetHints(const TLanguage& language) {
+    const std::pair<QWidget*, Text> hints[] = {
+        {ui->btnPlay, Text::HINT_PLAY},
+        {ui->btnStop, Text::HINT_STOP},
+        {ui->edFileNameBrowse, Text::HINT_BROWSE_FILE},
+        {ui->edDirnameBrowse, Text::HINT_BROWSE_DIRECTORY},
+    };
+    for (const auto& [control, entry] : hints)
+        SetPictureControlName(*control, language[entry]);
 }
 
 void TfrmTolvane::ConnectHandlers() {
@@ -129,10 +136,8 @@ void TfrmTolvane::ConnectHandlers() {
     connect(Timer, &QTimer::timeout, this, &TfrmTolvane::TimerTimer);
     connect(ui->mnuChangeKey, &QAction::triggered, this, &TfrmTolvane::mnuChangeKeyClick);
     connect(ui->mnuChangelanguage, &QAction::triggered, this, &TfrmTolvane::mnuChangelanguageClick);
-    connect(ui->edFileName->findChild<QAction*>(QStringLiteral("edFileNameBrowse")), &QAction::triggered, this,
-            &TfrmTolvane::BrowseFileName);
-    connect(ui->edDirname->findChild<QAction*>(QStringLiteral("edDirnameBrowse")), &QAction::triggered, this,
-            &TfrmTolvane::BrowseDirname);
+    connect(ui->edFileNameBrowse, &QToolButton::clicked, this, &TfrmTolvane::BrowseFileName);
+    connect(ui->edDirnameBrowse, &QToolButton::clicked, this, &TfrmTolvane::BrowseDirname);
 }
 
 // Each step runs even when an earlier one failed; a failure is shown in the error box. A user's

@@ -7,6 +7,11 @@
 #include <memory>
 #include <optional>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QLineEdit;
+class QMimeData;
 class QTimer;
 struct TLanguage;
 
@@ -47,14 +52,25 @@ private Q_SLOTS:
     void mnuChangeKeyClick();
     void mnuChangelanguageClick();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void FormCreate();
     void SetUpControls();
+    // Grows the window to the size its controls prefer.
+    void FitWindow();
+    // The tooltips and accessible names of the picture-only controls.
+    void SetHints(const TLanguage& language);
     void ConnectHandlers();
     void BrowseFileName();
     void BrowseDirname();
     void RefreshBatchCaptions();
     void AddBatchFile(const QString& path);
+    // The edit that a drop of these data fills, or none when the window does not take them.
+    QLineEdit* DropTarget(const QMimeData& data, QString& path) const;
 
     std::unique_ptr<Ui::TfrmTolvane> ui;
     QTimer* Timer;

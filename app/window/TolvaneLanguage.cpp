@@ -25,8 +25,8 @@ void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
     ui->mnuConfig->setTitle(language[Text::mnuConfig_CAPTION]);
     ui->mnuChangeKey->setText(language[Text::mnuChangeKey_CAPTION]);
     ui->mnuChangelanguage->setText(language[Text::mnuChangelanguage_CAPTION]);
-    ui->lblSOrigen->adjustSize();
-    ui->lblBOrigen->adjustSize();
+    SetHints(language);
+    FitWindow();
 }
 
 void TfrmTolvane::ChooseLanguage() {

@@ -5,6 +5,16 @@
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize TGauge::sizeHint() const {
+    return minimumSizeHint();
+}
+
+QSize TGauge::minimumSizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(QStringLiteral("100%")) + 4, std::max(16, metrics.height() + 2)};
 }
 
 void TGauge::SetMaxValue(int value) {

@@ -18,6 +18,10 @@ public:
     bool AddProgress(int amount);
     int PercentDone() const { return m_percent; }
 
+    // 16 pixels high, or more when the font needs it for the percentage.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "MzkProgressFrm.h"
 
+#include "FitToContents.h"
 #include "Gauge.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -14,9 +16,9 @@ namespace {
 // The shortest time between two rounds of event processing for steps that repaint nothing.
 constexpr qint64 kEventIntervalMs = 5;
 
-// The form's width as designed, and the centre of its cancel button.
+// The form's client area as designed, before its first level.
 constexpr int kFormWidth = 271;
-constexpr int kButtonCentre = 97 + 75 / 2;
+constexpr int kFormHeight = 44;
 
 QRect ScreenRect() {
     return QGuiApplication::primaryScreen()->geometry();
@@ -26,16 +28,19 @@ QRect ScreenRect() {
 
 TMzkfrmProgress::TMzkfrmProgress(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), m_savedWindow(QApplication::activeWindow()),
-      m_savedFocus(QApplication::focusWidget()) {
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
+      m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), m_layout(new QVBoxLayout(this)),
+      m_savedWindow(QApplication::activeWindow()), m_savedFocus(QApplication::focusWidget()) {
+    // The levels one under the other, 16 pixels from the sides; the cancel button centred at the
+    // bottom, where it stays when levels close.
+    m_layout->setContentsMargins(16, 8, 16, 16);
+    m_layout->setSpacing(9);
+    m_layout->addStretch();
+    m_layout->addWidget(m_btnCancelar, 0, Qt::AlignHCenter);
     m_btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    m_btnCancelar->setGeometry(97, 0, 75, 25);
+    m_btnCancelar->setMinimumSize(75, 25);
     m_btnCancelar->hide();
     connect(m_btnCancelar, &QPushButton::clicked, this, &TMzkfrmProgress::btnCancelarClick);
-    setFixedSize(kFormWidth, 44);
+    setFixedSize(kFormWidth, kFormHeight);
     const QRect screen = ScreenRect();
     move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
     m_sinceEvents.start();
@@ -63,32 +68,20 @@ int TMzkfrmProgress::AddLevel(int steps, const QString& text, int levels, bool s
     if (bars >= m_maxLevels)
         return result;
 
-    const QRect screen = ScreenRect();
-    auto gauge = std::make_unique<TGauge>(this);
-    gauge->setGeometry(16, bars * 40 + 23, width() - 32, 16);
-    gauge->SetMaxValue(steps);
-    gauge->show();
     auto label = std::make_unique<QLabel>(text, this);
-    label->move(16, bars * 40 + 8);
-    label->adjustSize();
+    auto gauge = std::make_unique<TGauge>(this);
+    gauge->SetMaxValue(steps);
+    auto* level = new QVBoxLayout;
+    level->setSpacing(2);
+    level->addWidget(label.get());
+    level->addWidget(gauge.get());
+    m_layout->insertLayout(bars, level);
     label->show();
-    const int labelWidth = label->width();
+    gauge->show();
     m_bars.push_back({std::move(label), std::move(gauge)});
-    if (width() < labelWidth + 32) {
-        setFixedSize(std::min(labelWidth + 32, screen.width()), height());
-        move(screen.x() + (screen.width() - width()) / 2, y());
-        FitToWidth();
-    }
-
     if (showCancel)
         m_btnCancelar->show();
-    int bottom = int(m_bars.size()) * 40 + 24;
-    if (!m_btnCancelar->isHidden()) {
-        m_btnCancelar->move(m_btnCancelar->x(), std::max(bottom, m_btnCancelar->y()));
-        bottom += m_btnCancelar->height() + 16;
-    }
-    setFixedSize(width(), std::max(bottom, height()));
-    move(x(), screen.y() + (screen.height() - height()) / 2);
+    Grow();
     show();
     raise();
     if (result == 0)
@@ -109,9 +102,8 @@ void TMzkfrmProgress::StepLevel(int index, int amount, const QString& text) {
 void TMzkfrmProgress::SetLevelText(int index, const QString& text) {
     if (!HasBar(index))
         return;
-    QLabel& label = *m_bars[index].label;
-    label.setText(text);
-    label.adjustSize();
+    m_bars[index].label->setText(text);
+    Grow();
     ProcessPendingEvents();
 }
 
@@ -119,6 +111,7 @@ void TMzkfrmProgress::SetLevelText(int index, const QString& text) {
 void TMzkfrmProgress::CloseLevels(int index) {
     index = std::max(index, 0);
     while (int(m_bars.size()) > index) {
+        delete m_layout->takeAt(int(m_bars.size()) - 1);
         m_bars.pop_back();
         ProcessPendingEvents();
     }
@@ -148,12 +141,16 @@ void TMzkfrmProgress::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-// The bars stretch with the window, keeping 16 pixels on both sides; the cancel button keeps its
-// centre at the same share of the width.
-void TMzkfrmProgress::FitToWidth() {
-    for (Bar& bar : m_bars)
-        bar.gauge->resize(width() - 32, bar.gauge->height());
-    m_btnCancelar->move(qRound(double(kButtonCentre) * width() / kFormWidth) - 75 / 2, m_btnCancelar->y());
+// The window only grows: to the room its labels, bars and button need, at most the screen's width.
+// A wider window is centred on the screen again; a taller one always is.
+void TMzkfrmProgress::Grow() {
+    const QRect screen = ScreenRect();
+    UpdateLayouts(*this);
+    const QSize needed = sizeHint().boundedTo(QSize(screen.width(), QWIDGETSIZE_MAX));
+    const QSize grown = size().expandedTo(needed);
+    const bool wider = grown.width() > width();
+    setFixedSize(grown);
+    move(wider ? screen.x() + (screen.width() - width()) / 2 : x(), screen.y() + (screen.height() - height()) / 2);
 }
 
 void TMzkfrmProgress::ProcessPendingEvents() {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class TGauge;
 
 // The progress window: a stack of labelled bars, the outermost on top, and an optional cancel
@@ -48,10 +49,11 @@ private:
     };
 
     bool HasBar(int index) const { return index >= 0 && index < int(m_bars.size()); }
-    void FitToWidth();
+    void Grow();
     void ProcessPendingEvents();
 
     QPushButton* m_btnCancelar;
+    QVBoxLayout* m_layout;
     int m_maxLevels = 0;
     std::vector<Bar> m_bars;
     int m_depth = 0;

@@ -1,8 +1,10 @@
 // Draws the system's own controls offscreen and saves them as PNG files in the folder given as the
 // first argument: the level meter at a few levels, the rounded panel in its three styles, the
-// message window and the progress window with two bars.
+// message window, the progress window with two bars and the key dialog with its defaults.
 #include "CoolPanel.h"
 #include "Gauge.h"
+#include "KeyFrm.h"
+#include "Language.h"
 #include "MensajesFrm.h"
 #include "MzkLevel.h"
 #include "MzkProgressFrm.h"
@@ -80,6 +82,16 @@ QImage ProgressWindowWithTwoBars() {
     return Grab(window);
 }
 
+// The Spanish texts and the default settings of a key file that does not exist.
+QImage KeyDialog() {
+    TLanguage spanish;
+    GetDefaultLanguage(spanish);
+    TfrmKey dialog;
+    dialog.SetTexts(spanish);
+    dialog.ReadKeyFile(QStringLiteral("/nonexistent/HexKey.key"));
+    return Grab(dialog);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +107,7 @@ int main(int argc, char** argv) {
         {"panel.png", Panels()},
         {"message-window.png", MessageWindow()},
         {"progress-window.png", ProgressWindowWithTwoBars()},
+        {"key-dialog.png", KeyDialog()},
     };
     for (const auto& [name, image] : pictures) {
         const QString path = folder.filePath(QString::fromLatin1(name));

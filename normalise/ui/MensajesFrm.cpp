@@ -1,5 +1,6 @@
 #include "MensajesFrm.h"
 
+#include "FitToContents.h"
 #include "ui_MensajesFrm.h"
 
 #include <QScreen>
@@ -7,8 +8,23 @@
 TfrmMensajes::TfrmMensajes(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::frmMensajes>()) {
     m_ui->setupUi(this);
+    // The panel's face is light whatever the desktop's colours are, so its text stays dark.
+    QPalette text = m_ui->lblMensaje->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    m_ui->lblMensaje->setPalette(text);
+    FitAndCentre();
+}
+
+// At least the designed 434 x 108 and the room the message and the bar need, centred on the screen.
+void TfrmMensajes::FitAndCentre() {
+    FitToContents(*this, QSize(434, 108));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+}
+
+void TfrmMensajes::showEvent(QShowEvent* event) {
+    FitAndCentre();
+    QWidget::showEvent(event);
 }
 
 TfrmMensajes::~TfrmMensajes() = default;

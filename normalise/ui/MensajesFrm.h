@@ -11,9 +11,9 @@ namespace Ui {
 class frmMensajes;
 }
 
-// The message window of a levelling run: a borderless 434 x 108 window whose face is a raised
-// rounded panel, with a bold centred message and a continuous progress bar from 0 to 100. It has no
-// behaviour of its own; the normaliser sets the text and moves the bar.
+// The message window of a levelling run: a borderless window of 434 x 108 or more, as its message
+// needs, whose face is a raised rounded panel, with a bold centred message and a continuous progress
+// bar from 0 to 100. It has no behaviour of its own; the normaliser sets the text and moves the bar.
 class TfrmMensajes : public QWidget {
     Q_OBJECT
 
@@ -25,6 +25,12 @@ public:
     QLabel* lblMensaje() const;
     QProgressBar* prgGraba() const;
 
+protected:
+    // Fits the window to its message when it is shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FitAndCentre();
+
     std::unique_ptr<Ui::frmMensajes> m_ui;
 };

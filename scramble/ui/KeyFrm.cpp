@@ -2,10 +2,12 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
+#include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
 #include "MzkStrings.h"
+#include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "StrToInt.h"
 #include "ui_KeyFrm.h"
@@ -74,15 +76,12 @@ Dialogs::FileRequest KeyFileRequest(const QString& title) {
 
 TfrmKey::TfrmKey(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmKey>()) {
     ui->setupUi(this);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
-    ui->lblTimes->adjustSize();
-    ui->lblTime->adjustSize();
     ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    setFixedSize(382, 275);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    TLanguage defaults;
+    GetDefaultLanguage(defaults);
+    SetHints(defaults);
+    FitAndCentre();
 
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmKey::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmKey::btnCancelClick);
@@ -100,14 +99,25 @@ void TfrmKey::SetTexts(const TLanguage& language) {
     ui->gbXORkey->setTitle(language[Text::frmKey_gbXORkey]);
     ui->lblTimes->setText(language[Text::frmKey_lblTimes]);
     ui->lblTime->setText(language[Text::frmKey_lblTime]);
-    ui->lblTimes->adjustSize();
-    ui->lblTime->adjustSize();
     ui->rgRotate->setItems({language[Text::frmKey_rgRotate_disabled], language[Text::frmKey_rgRotate_right],
                             language[Text::frmKey_rgRotate_left]});
     ui->cboTime->clear();
     ui->cboTime->addItems({language[Text::frmKey_cboTime_beforeXOR], language[Text::frmKey_cboTime_afterXOR]});
     SetLoadTitle(language[Text::frmKey_LoadFromFile]);
     SetSaveTitle(language[Text::frmKey_SaveToFile]);
+    SetHints(language);
+    FitAndCentre();
+}
+
+void TfrmKey::SetHints(const TLanguage& language) {
+    SetPictureControlName(*ui->SpeedButton1, language[Text::HINT_SAVE_KEY]);
+    SetPictureControlName(*ui->SpeedButton2, language[Text::HINT_LOAD_KEY]);
+}
+
+// At least the designed size and the room every control prefers, centred on the screen.
+void TfrmKey::FitAndCentre() {
+    FitToContents(*this, QSize(382, 275));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
 }
 
 void TfrmKey::showEvent(QShowEvent* event) {

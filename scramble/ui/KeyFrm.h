@@ -41,6 +41,8 @@ protected:
 
 private:
     void FormShow();
+    void SetHints(const TLanguage& language);
+    void FitAndCentre();
     // The lines of memKey joined by commas, quoted where a line needs it.
     QByteArray KeyText() const;
     int RotateCount() const;

@@ -12,12 +12,17 @@ TRadioGroup::TRadioGroup(QWidget* parent)
     m_layout->setSpacing(0);
 }
 
+// Buttons that stay keep their place in the focus chain; only missing ones are made.
 void TRadioGroup::setItems(const QStringList& items) {
-    qDeleteAll(m_buttons->buttons());
+    setItemIndex(-1);
     m_items = items;
+    while (m_buttons->buttons().size() > m_items.size())
+        delete m_buttons->button(int(m_buttons->buttons().size()) - 1);
     for (int index = 0; index < m_items.size(); ++index) {
-        auto* button = new QRadioButton(m_items[index], this);
-        m_buttons->addButton(button, index);
+        if (QAbstractButton* button = m_buttons->button(index))
+            button->setText(m_items[index]);
+        else
+            m_buttons->addButton(new QRadioButton(m_items[index], this), index);
     }
     Arrange();
 }

@@ -4,52 +4,6 @@
 #include <QFileSystemModel>
 #include <QTimer>
 
-namespace {
-struct Placed {
-    const char* name;
-    QRect rect;
-    bool stretches; // with the window's width
-    bool keptRight; // moves with the right edge
-};
-const Placed Table[] = {
-    {"gbSingleFile", {8, 8, 478, 121}, true, false},      {"edFileName", {66, 24, 388, 21}, true, false},
-    {"lblSOrigen", {24, 27, 0, 0}, false, false},         {"btnConvertSingle", {224, 60, 168, 25}, true, false},
-    {"gbConvertBatch", {8, 143, 475, 106}, true, false},  {"lblBOrigen", {24, 27, 0, 0}, false, false},
-    {"btnBatchConvert", {224, 61, 230, 25}, true, false}, {"rbBatchToMp3", {66, 51, 152, 17}, false, false},
-    {"rbBatchToSmp", {66, 74, 152, 17}, false, false},    {"edDirname", {66, 24, 388, 21}, true, false},
-    {"btnPlay", {398, 60, 25, 25}, false, true},          {"btnStop", {429, 60, 25, 25}, false, true},
-    {"chkNormalizar", {8, 263, 281, 17}, false, false},   {"MzkLevel", {460, 24, 15, 84}, false, true},
-    {"rbSingleToMp3", {66, 51, 152, 17}, false, false},   {"rbSingleToSmp", {66, 74, 152, 17}, false, false},
-};
-
-void ExpectPlaced(const TfrmTolvane& window, int grown) {
-    for (const Placed& placed : Table) {
-        const QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(placed.name));
-        ASSERT_NE(control, nullptr) << placed.name;
-        const QRect rect = control->geometry();
-        EXPECT_EQ(rect.topLeft(), placed.rect.topLeft() + QPoint(placed.keptRight ? grown : 0, 0)) << placed.name;
-        if (!placed.rect.isEmpty()) {
-            EXPECT_EQ(rect.size(), placed.rect.size() + QSize(placed.stretches ? grown : 0, 0)) << placed.name;
-        }
-    }
-}
-} // namespace
-
-TEST_F(WindowTest, ControlsSitWhereTheFormPutsThemAndFollowTheWidth) {
-    WriteSettings("spa.lan");
-    const auto window = Start();
-    window->show();
-    const QWidget* client = window->centralWidget();
-    EXPECT_EQ(client->size(), QSize(502, 288));
-    ExpectPlaced(*window, 0);
-
-    window->resize(window->width() + 100, window->height() + 40);
-    EXPECT_EQ(client->size(), QSize(602, 328));
-    ExpectPlaced(*window, 100);
-    window->resize(window->width() - 100, window->height() - 40);
-    ExpectPlaced(*window, 0);
-}
-
 TEST_F(WindowTest, MenuTimerMeterAndDirections) {
     WriteSettings("spa.lan");
     const auto window = Start();
@@ -118,8 +72,10 @@ TEST_F(WindowTest, LoadingALanguageSetsExactlyTheCaptionsOfTheWindow) {
     // The Spanish defaults.
     WriteSettings("spa.lan");
     const auto spanish = Start();
-    EXPECT_EQ(Caption(*spanish, "rbSingleToMp3"), QStringLiteral("Desencriptar (.mp3 -> .smp)"));
-    EXPECT_EQ(Caption(*spanish, "rbBatchToSmp"), QStringLiteral("Encriptar (.smp -> .mp3)"));
+    EXPECT_EQ(Caption(*spanish, "rbSingleToMp3"), QStringLiteral("Desencriptar (.smp -> .mp3)"));
+    EXPECT_EQ(Caption(*spanish, "rbBatchToMp3"), QStringLiteral("Desencriptar (.smp -> .mp3)"));
+    EXPECT_EQ(Caption(*spanish, "rbSingleToSmp"), QStringLiteral("Encriptar (.mp3 -> .smp)"));
+    EXPECT_EQ(Caption(*spanish, "rbBatchToSmp"), QStringLiteral("Encriptar (.mp3 -> .smp)"));
     EXPECT_EQ(Caption(*spanish, "mnuChangeKey"), QStringLiteral("Cambiar clave de encriptación"));
 }
 
@@ -160,10 +116,10 @@ TEST_F(WindowTest, TheEditsBrowseThroughTheDialogs) {
 
     const QString chosen = QStringLiteral("/music/a song.smp");
     dialogs.AnswerFile(chosen);
-    Control<QAction>(*window, "edFileNameBrowse")->trigger();
+    Control<QToolButton>(*window, "edFileNameBrowse")->click();
     EXPECT_EQ(fileName->text(), chosen);
     dialogs.AnswerFile(std::nullopt);
-    Control<QAction>(*window, "edFileNameBrowse")->trigger();
+    Control<QToolButton>(*window, "edFileNameBrowse")->click();
     EXPECT_EQ(fileName->text(), chosen);
     ASSERT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(dialogs.History()[0].request.filter,
@@ -173,7 +129,7 @@ TEST_F(WindowTest, TheEditsBrowseThroughTheDialogs) {
 
     dirname->setText(folder.Path());
     dialogs.AnswerFolder(QStringLiteral("/music"));
-    Control<QAction>(*window, "edDirnameBrowse")->trigger();
+    Control<QToolButton>(*window, "edDirnameBrowse")->click();
     EXPECT_EQ(dirname->text(), QStringLiteral("/music"));
     EXPECT_EQ(dialogs.History().back().request.initialFolder, folder.Path());
     ASSERT_NE(dirname->completer(), nullptr);

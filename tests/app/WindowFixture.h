@@ -34,6 +34,12 @@ protected:
         WriteAll(File("tolvane.ini"), "[AUDIO]\r\nDEVICE=0\r\n[LANGUAGE]\r\nFILE=" + languageFile + "\r\n");
     }
 
+    // Settings with the Spanish language and a gain program, so that every control shows.
+    void WriteWindowFiles() {
+        WriteSettings("spa.lan");
+        WriteAll(File("mp3gain"), "#!/bin/sh\n");
+    }
+
     static TLanguage Defaults() {
         TLanguage language;
         GetDefaultLanguage(language);

@@ -1,6 +1,7 @@
 #include "Gauge.h"
 #include "MzkProgressFrm.h"
 #include "PaintCounter.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -48,33 +50,56 @@ struct ProgressOperations : ::testing::Test {
 
 } // namespace
 
+// Each bar under its label, 16 pixels from the sides; the cancel button centred under the bars.
+static void ExpectArranged(const TMzkfrmProgress& window) {
+    const QList<TGauge*> gauges = Gauges(window);
+    const QList<QLabel*> labels = Labels(window);
+    ASSERT_EQ(gauges.size(), labels.size());
+    int above = 0;
+    for (int n = 0; n < gauges.size(); ++n) {
+        EXPECT_EQ(labels[n]->x(), 16);
+        EXPECT_EQ(gauges[n]->geometry().left(), 16);
+        EXPECT_EQ(gauges[n]->width(), window.width() - 32);
+        EXPECT_GE(gauges[n]->height(), 16);
+        EXPECT_GE(labels[n]->y(), above);
+        EXPECT_GT(gauges[n]->y(), labels[n]->geometry().bottom());
+        above = gauges[n]->geometry().bottom();
+    }
+    const QPushButton& cancel = CancelButton(window);
+    if (cancel.isVisible()) {
+        EXPECT_GT(cancel.y(), above);
+        EXPECT_LE(cancel.geometry().bottom(), window.height() - 16);
+        EXPECT_NEAR(cancel.geometry().center().x(), window.width() / 2, 1);
+        EXPECT_GE(cancel.width(), 75);
+        EXPECT_GE(cancel.height(), 25);
+    }
+}
+
 TEST(ProgressWindow, GrowsForBarsAndTheCancelButton) {
     const struct {
         const char* name;
         std::vector<bool> levelsWithCancel;
-        int height, buttonTop;
         bool buttonShown;
     } cases[] = {
-        {"one bar", {false}, 64, 0, false},
-        {"one bar and cancel", {true}, 105, 64, true},
-        {"two bars and cancel", {true, false}, 145, 104, true},
+        {"one bar", {false}, false},
+        {"one bar and cancel", {true}, true},
+        {"two bars and cancel", {true, false}, true},
     };
+    int lastHeight = 44;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMzkfrmProgress window;
         for (const bool cancel : c.levelsWithCancel)
             window.AddLevel(10, S("Convirtiendo"), 3, false, cancel);
-        EXPECT_EQ(window.size(), QSize(271, c.height));
-        EXPECT_EQ(window.y(), (Screen().height() - c.height) / 2);
+        EXPECT_EQ(window.width(), 271);
+        EXPECT_GT(window.height(), lastHeight);
+        lastHeight = window.height();
+        EXPECT_EQ(window.y(), (Screen().height() - window.height()) / 2);
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(CancelButton(window).isVisible(), c.buttonShown);
-        EXPECT_EQ(CancelButton(window).geometry(), QRect(97, c.buttonTop, 75, 25));
-        const QList<TGauge*> gauges = Gauges(window);
-        ASSERT_EQ(gauges.size(), qsizetype(c.levelsWithCancel.size()));
-        for (int n = 0; n < gauges.size(); ++n) {
-            EXPECT_EQ(gauges[n]->geometry(), QRect(16, n * 40 + 23, 239, 16));
-            EXPECT_EQ(Labels(window)[n]->pos(), QPoint(16, n * 40 + 8));
-        }
+        ASSERT_EQ(Gauges(window).size(), qsizetype(c.levelsWithCancel.size()));
+        ExpectArranged(window);
+        ExpectTextsFit(window);
     }
 }
 
@@ -82,14 +107,18 @@ TEST(ProgressWindow, NeverShrinksAndReusesClosedPlaces) {
     TMzkfrmProgress window;
     EXPECT_EQ(window.AddLevel(3, S("files"), 3, false, true), 0);
     EXPECT_EQ(window.AddLevel(5, S("blocks"), 3, false, false), 1);
+    const QSize two = window.size();
+    const int second = Gauges(window)[1]->y();
+    const int button = CancelButton(window).y();
     window.CloseLevels(1);
     EXPECT_EQ(Gauges(window).size(), 1);
     EXPECT_EQ(Labels(window).size(), 1);
-    EXPECT_EQ(window.height(), 145);
-    EXPECT_EQ(CancelButton(window).y(), 104);
+    EXPECT_EQ(window.size(), two);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CancelButton(window).y(), button);
     EXPECT_EQ(window.AddLevel(5, S("next"), 3, false, false), 1);
-    EXPECT_EQ(Gauges(window)[1]->y(), 63);
-    EXPECT_EQ(window.height(), 145);
+    EXPECT_EQ(Gauges(window)[1]->y(), second);
+    EXPECT_EQ(window.size(), two);
 }
 
 TEST(ProgressWindow, ClosingBelowTheFirstLevelClosesThemAll) {
@@ -115,24 +144,52 @@ TEST(ProgressWindow, LevelsBeyondTheBarsShowNothing) {
     window.StepLevel(0, 2, S("halfway"));
     EXPECT_EQ(Gauges(window)[0]->PercentDone(), 50);
     EXPECT_EQ(Labels(window)[0]->text(), S("halfway"));
-    EXPECT_EQ(window.height(), 64);
+    TMzkfrmProgress oneBar;
+    oneBar.AddLevel(4, S("outer"), 1, false, false);
+    EXPECT_EQ(window.height(), oneBar.height());
 }
 
 TEST(ProgressWindow, LongLabelWidensAndRecentresTheWindow) {
     TMzkfrmProgress window;
     window.AddLevel(3, S("x"), 3, false, true);
     window.AddLevel(3, QString(40, u'W'), 3, false, false);
-    const int wide = Labels(window)[1]->width() + 32;
+    const int wide = Labels(window)[1]->sizeHint().width() + 32;
     ASSERT_GT(wide, 271);
     EXPECT_EQ(window.width(), wide);
     EXPECT_EQ(window.x(), (Screen().width() - wide) / 2);
-    for (TGauge* gauge : Gauges(window))
-        EXPECT_EQ(gauge->width(), wide - 32);
-    EXPECT_EQ(CancelButton(window).x(), qRound(134.0 * wide / 271) - 37);
+    ExpectArranged(window);
+    ExpectTextsFit(window);
+
+    // A longer text for a level widens the window too.
+    window.SetLevelText(0, QString(50, u'W'));
+    EXPECT_EQ(window.width(), Labels(window)[0]->sizeHint().width() + 32);
+    ExpectArranged(window);
 
     window.AddLevel(3, QString(2000, u'W'), 3, false, false);
     EXPECT_EQ(window.width(), Screen().width());
     EXPECT_EQ(window.x(), 0);
+}
+
+// Run once more at twice the scale by the test below.
+TEST(ProgressWindow, TextsFitAtTheDesktopFontAndALargerFont) {
+    for (const int pixels : {0, 16}) {
+        SCOPED_TRACE(pixels);
+        std::optional<ScopedApplicationFont> font;
+        if (pixels)
+            font.emplace(pixels);
+        TMzkfrmProgress window;
+        EXPECT_DOUBLE_EQ(window.devicePixelRatio(), ExpectedScale());
+        window.AddLevel(3, S("Convirtiendo archivos ..."), 3, false, true);
+        window.AddLevel(3, S("Convirtiendo archivo ..."), 3, false, false);
+        QCoreApplication::processEvents();
+        ExpectArranged(window);
+        ExpectTextsFit(window);
+        EXPECT_GE(Gauges(window)[0]->height(), Gauges(window)[0]->fontMetrics().height()) << "the percentage fits";
+    }
+}
+
+TEST(ProgressWindowScale, TextsFitAtTwiceTheScale) {
+    ExpectPassesAtTwiceTheScale("ProgressWindow.TextsFitAtTheDesktopFontAndALargerFont");
 }
 
 TEST(ProgressWindow, BadArgumentsFailBeforeAnythingChanges) {
@@ -227,9 +284,12 @@ TEST_F(ProgressOperations, BatchOfThreeFilesShowsTwoBars) {
     BeginProgress(3, S("files"), 3, S("c"), true);
     TMzkfrmProgress* window = ShownWindow();
     ASSERT_NE(window, nullptr);
+    int twoBars = 0;
     for (const int percent : {33, 66, 100}) {
         EXPECT_EQ(BeginProgress(4, S("file"), 3, S("c"), false), 1);
         EXPECT_EQ(Gauges(*window).size(), 2);
+        if (!twoBars)
+            twoBars = window->height();
         for (int block = 0; block < 4; ++block)
             StepProgress(1, 1, {});
         EXPECT_EQ(Gauges(*window)[1]->PercentDone(), 100);
@@ -237,7 +297,7 @@ TEST_F(ProgressOperations, BatchOfThreeFilesShowsTwoBars) {
         EXPECT_EQ(Gauges(*window).size(), 1);
         StepProgress(0, 1, {});
         EXPECT_EQ(Gauges(*window)[0]->PercentDone(), percent);
-        EXPECT_EQ(window->height(), 145);
+        EXPECT_EQ(window->height(), twoBars);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "AppError.h"
 #include "TestSupport.h"
 
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -85,8 +86,15 @@ NOT_MP3_SOURCES=Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
-ENCRYPT=Encriptar (.smp -> .mp3)
-DECRYPT=Desencriptar (.mp3 -> .smp)
+ENCRYPT=Encriptar (.mp3 -> .smp)
+DECRYPT=Desencriptar (.smp -> .mp3)
+[HINT]
+PLAY=Reproducir
+STOP=Detener
+BROWSE_FILE=Elegir el archivo
+BROWSE_DIRECTORY=Elegir el directorio
+SAVE_KEY=Guardar la llave en un archivo
+LOAD_KEY=Cargar la llave de un archivo
 )";
 
 TLanguage Defaults() {
@@ -127,6 +135,17 @@ TEST(Language, DefaultsAndKeys) {
     EXPECT_STREQ(KeyOf(Text::CONVERT).Key, "CONVERT");
     EXPECT_STREQ(KeyOf(Text::DECRYPT).Section, "CAPTION");
     EXPECT_STREQ(KeyOf(Text::DECRYPT).Key, "DECRYPT");
+    EXPECT_STREQ(KeyOf(Text::HINT_BROWSE_DIRECTORY).Section, "HINT");
+    EXPECT_STREQ(KeyOf(Text::HINT_BROWSE_DIRECTORY).Key, "BROWSE_DIRECTORY");
+
+    // The directions point the way their buttons convert.
+    EXPECT_EQ(language[Text::ENCRYPT], u"Encriptar (.mp3 -> .smp)"_s);
+    EXPECT_EQ(language[Text::DECRYPT], u"Desencriptar (.smp -> .mp3)"_s);
+    // Each picture-only control has a name of its own.
+    QSet<QString> hints;
+    for (int i = static_cast<int>(Text::HINT_PLAY); i <= static_cast<int>(Text::HINT_LOAD_KEY); ++i)
+        hints.insert(language.Texts[i]);
+    EXPECT_EQ(hints.size(), 6);
 }
 
 TEST(Language, CurrentLanguageIsOneTableThatStartsEmpty) {
@@ -186,6 +205,15 @@ TEST_F(LanguageFileTest, MissingKeysKeepTheirDefaults) {
     expected[Text::CONVERT] = u"Convert"_s;
     EXPECT_EQ(Read("[MESSAGES]\r\nCONVERT=Convert\r\n"), expected);
     EXPECT_EQ(Read("\n\n[messages]\n\n  convert =  Convert  \n\n[Unknown]\nCONVERT=no\n"), expected);
+}
+
+TEST_F(LanguageFileTest, AFileFromBeforeTheHintsReadsAsStoredWithDefaultHints) {
+    const TLanguage language = Read("[CAPTION]\r\nENCRYPT=Encriptar (.smp -> .mp3)\r\n"
+                                    "DECRYPT=Desencriptar (.mp3 -> .smp)\r\n");
+    EXPECT_EQ(language[Text::ENCRYPT], u"Encriptar (.smp -> .mp3)"_s);
+    EXPECT_EQ(language[Text::DECRYPT], u"Desencriptar (.mp3 -> .smp)"_s);
+    EXPECT_EQ(language[Text::HINT_PLAY], u"Reproducir"_s);
+    EXPECT_EQ(language[Text::HINT_LOAD_KEY], u"Cargar la llave de un archivo"_s);
 }
 
 TEST_F(LanguageFileTest, ReadsTheValuesAsStored) {

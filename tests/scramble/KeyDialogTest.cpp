@@ -8,15 +8,19 @@
 #include "RadioGroup.h"
 #include "ScrambleTestSupport.h"
 #include "TestSupport.h"
+#include "TextFit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QToolButton>
 #include <climits>
@@ -70,29 +74,40 @@ protected:
 };
 } // namespace
 
-TEST_F(KeyDialogTest, TheFormHoldsItsControlsWhereTheTableSays) {
+TEST_F(KeyDialogTest, TheFormKeepsItsArrangement) {
     const auto dialog = Open();
-    EXPECT_EQ(dialog->size(), QSize(382, 275));
+    EXPECT_GE(dialog->width(), 382);
+    EXPECT_GE(dialog->height(), 275);
     const struct {
         const char* name;
         const char* parent;
-        QRect rect;
     } controls[] = {
-        {"gbRotate", "frmKey", {8, 8, 366, 113}},      {"gbXORkey", "frmKey", {8, 127, 366, 105}},
-        {"rgRotate", "gbRotate", {11, 17, 342, 32}},   {"seTimes", "gbRotate", {49, 55, 32, 22}},
-        {"cboTime", "gbRotate", {65, 83, 288, 21}},    {"lblTimes", "gbRotate", {11, 58, 0, 0}},
-        {"lblTime", "gbRotate", {11, 86, 0, 0}},       {"btnOK", "frmKey", {218, 242, 75, 25}},
-        {"btnCancel", "frmKey", {299, 242, 75, 25}},   {"SpeedButton1", "frmKey", {8, 236, 23, 22}},
-        {"SpeedButton2", "frmKey", {37, 236, 23, 22}},
+        {"gbRotate", "frmKey"},  {"gbXORkey", "frmKey"},     {"rgRotate", "gbRotate"},   {"seTimes", "gbRotate"},
+        {"cboTime", "gbRotate"}, {"lblTimes", "gbRotate"},   {"lblTime", "gbRotate"},    {"btnOK", "frmKey"},
+        {"btnCancel", "frmKey"}, {"SpeedButton1", "frmKey"}, {"SpeedButton2", "frmKey"},
     };
-    for (const auto& c : controls) {
-        const auto& control = Get<QWidget>(*dialog, c.name);
-        EXPECT_EQ(control.parentWidget()->objectName(), S(c.parent)) << c.name;
-        EXPECT_EQ(control.pos(), c.rect.topLeft()) << c.name;
-        if (!c.rect.isEmpty()) {
-            EXPECT_EQ(control.size(), c.rect.size()) << c.name;
-        }
-    }
+    for (const auto& c : controls)
+        EXPECT_EQ(Get<QWidget>(*dialog, c.name).parentWidget()->objectName(), S(c.parent)) << c.name;
+    const auto place = [&](const char* name) {
+        const QWidget& control = Get<QWidget>(*dialog, name);
+        return QRect(control.mapTo(dialog.get(), QPoint(0, 0)), control.size());
+    };
+    // Rotation above the key, the buttons under both: the two picture buttons at the left, OK and
+    // Cancel at the right.
+    EXPECT_LT(place("gbRotate").bottom(), place("gbXORkey").top());
+    EXPECT_LT(place("gbXORkey").bottom(), place("btnOK").top());
+    EXPECT_LT(place("rgRotate").bottom(), place("seTimes").top());
+    EXPECT_LT(place("seTimes").bottom(), place("cboTime").top());
+    EXPECT_LT(place("lblTimes").right(), place("seTimes").left());
+    EXPECT_LT(place("lblTime").right(), place("cboTime").left());
+    EXPECT_LT(place("SpeedButton1").right(), place("SpeedButton2").left());
+    EXPECT_LT(place("SpeedButton2").right(), place("btnOK").left());
+    EXPECT_LT(place("btnOK").right(), place("btnCancel").left());
+    EXPECT_EQ(place("btnCancel").right(), dialog->width() - 9);
+    EXPECT_EQ(place("SpeedButton1").left(), 8);
+    // The count shows its widest number.
+    Get<QSpinBox>(*dialog, "seTimes").setValue(INT_MIN);
+    EXPECT_GE(Get<QSpinBox>(*dialog, "seTimes").width(), Get<QSpinBox>(*dialog, "seTimes").sizeHint().width());
     EXPECT_EQ(Get<QPlainTextEdit>(*dialog, "memKey").parentWidget()->objectName(), S("gbXORkey"));
     const auto& times = Get<QSpinBox>(*dialog, "seTimes");
     EXPECT_EQ(times.minimum(), INT_MIN);
@@ -293,4 +308,113 @@ TEST_F(KeyDialogTest, AKeyFileThatCannotBeWrittenLeavesTheDialogOpen) {
     }
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
+}
+
+// Run once more at twice the scale by the test below.
+TEST_F(KeyDialogTest, TextsFitAtTheDesktopFontALargerFontAndLongerTexts) {
+    {
+        const auto dialog = Open();
+        EXPECT_DOUBLE_EQ(dialog->devicePixelRatio(), ExpectedScale());
+        SCOPED_TRACE("desktop font");
+        ExpectTextsFit(*dialog);
+    }
+    {
+        const ScopedApplicationFont large(16);
+        const auto dialog = Open();
+        EXPECT_EQ(Get<QLabel>(*dialog, "lblTimes").font().pixelSize(), 16) << "the desktop's font is used";
+        SCOPED_TRACE("16 pixels");
+        ExpectTextsFit(*dialog);
+    }
+    {
+        for (QString& text : CurrentLanguage().Texts)
+            text = S("Un texto mucho más largo que el de antes: ") + text;
+        const auto dialog = Open();
+        SCOPED_TRACE("longer texts");
+        ExpectTextsFit(*dialog);
+    }
+}
+
+TEST(KeyDialogScale, TextsFitAtTwiceTheScale) {
+    ExpectPassesAtTwiceTheScale("KeyDialogTest.TextsFitAtTheDesktopFontALargerFontAndLongerTexts");
+}
+
+TEST_F(KeyDialogTest, ThePictureButtonsHaveDistinctNamesAndTooltips) {
+    CurrentLanguage()[Text::HINT_SAVE_KEY] = S("Save the key");
+    CurrentLanguage()[Text::HINT_LOAD_KEY] = S("Load a key");
+    const auto dialog = Open();
+    for (const auto& [name, text] : {std::pair{"SpeedButton1", "Save the key"}, {"SpeedButton2", "Load a key"}}) {
+        EXPECT_EQ(Get<QWidget>(*dialog, name).accessibleName(), S(text)) << name;
+        EXPECT_EQ(Get<QWidget>(*dialog, name).toolTip(), S(text)) << name;
+    }
+    // Without a language the Spanish names stay.
+    const TfrmKey form;
+    EXPECT_EQ(Get<QWidget>(form, "SpeedButton1").accessibleName(), S("Guardar la llave en un archivo"));
+    EXPECT_EQ(Get<QWidget>(form, "SpeedButton2").toolTip(), S("Cargar la llave de un archivo"));
+}
+
+namespace {
+void Press(int key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(focus, &release);
+}
+} // namespace
+
+TEST_F(KeyDialogTest, TheKeyboardReachesEveryControlInReadingOrder) {
+    const auto dialog = Open();
+    QApplication::setActiveWindow(dialog.get());
+    QCoreApplication::processEvents();
+    if (!dialog->isActiveWindow())
+        GTEST_SKIP() << "this platform does not activate the test window";
+    const auto radios = Get<TRadioGroup>(*dialog, "rgRotate").findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 3);
+    radios[0]->setFocus();
+    QList<QWidget*> order{QApplication::focusWidget()};
+    for (int i = 0; i < 8; ++i) {
+        Press(Qt::Key_Tab);
+        order << QApplication::focusWidget();
+    }
+    const QList<QWidget*> expected = {radios[0],
+                                      &Get<QWidget>(*dialog, "seTimes"),
+                                      &Get<QWidget>(*dialog, "cboTime"),
+                                      &Get<QWidget>(*dialog, "memKey"),
+                                      &Get<QWidget>(*dialog, "SpeedButton1"),
+                                      &Get<QWidget>(*dialog, "SpeedButton2"),
+                                      &Get<QWidget>(*dialog, "btnOK"),
+                                      &Get<QWidget>(*dialog, "btnCancel"),
+                                      radios[0]};
+    EXPECT_EQ(order, expected);
+
+    // The arrows move through the rotation's choices.
+    radios[0]->setFocus();
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Get<TRadioGroup>(*dialog, "rgRotate").ItemIndex(), 1);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Get<TRadioGroup>(*dialog, "rgRotate").ItemIndex(), 2);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(Get<TRadioGroup>(*dialog, "rgRotate").ItemIndex(), 1);
+
+    // Enter confirms: the key file is written.
+    Get<QWidget>(*dialog, "seTimes").setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(QFile::exists(KeyFilePath()));
+    IniFile written(KeyFilePath());
+    EXPECT_EQ(written.ReadInteger("ROTATE", "KIND", -9), 1);
+}
+
+TEST_F(KeyDialogTest, EscapeClosesWithoutWriting) {
+    const auto dialog = Open();
+    QApplication::setActiveWindow(dialog.get());
+    QCoreApplication::processEvents();
+    if (!dialog->isActiveWindow())
+        GTEST_SKIP() << "this platform does not activate the test window";
+    Get<QWidget>(*dialog, "cboTime").setFocus();
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(KeyFilePath()));
 }

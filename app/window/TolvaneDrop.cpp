@@ -1,0 +1,87 @@
+// Files and folders dragged onto the main window: an ".mp3" or ".smp" file goes into edFileName, a
+// folder into edDirname, as if typed there.
+#include "TolvaneFrm.h"
+#include "ui_TolvaneFrm.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <optional>
+
+namespace {
+
+// A path held as the file system's bytes, as a text for the edits.
+QString PathFromBytes(const QByteArray& bytes) {
+    return QFile::decodeName(bytes);
+}
+
+// The one local path that a "text/uri-list" names, as bytes: the name is percent-decoded from the
+// list's own bytes, so a name that is not UTF-8 keeps its bytes. Comment lines are skipped; a list
+// of several entries, a remote one or an entry that is not a file URL gives none.
+std::optional<QByteArray> SingleLocalPath(const QByteArray& uriList) {
+    std::optional<QByteArray> path;
+    for (QByteArray line : uriList.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (path || !line.toLower().startsWith("file:"))
+            return std::nullopt;
+        QByteArray rest = line.mid(5);
+        if (rest.startsWith("//")) {
+            // An authority: nothing or "localhost" is this machine.
+            const qsizetype slash = rest.indexOf('/', 2);
+            const QByteArray host = rest.mid(2, slash < 0 ? -1 : slash - 2);
+            if (slash < 0 || !(host.isEmpty() || host.toLower() == "localhost"))
+                return std::nullopt;
+            rest = rest.mid(slash);
+        }
+        const QByteArray decoded = QByteArray::fromPercentEncoding(rest);
+        if (!decoded.startsWith('/') || decoded.contains('\0'))
+            return std::nullopt;
+        path = decoded;
+    }
+    return path;
+}
+
+bool IsAudioFileName(const QString& path) {
+    return path.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive) ||
+           path.endsWith(QStringLiteral(".smp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QLineEdit* TfrmTolvane::DropTarget(const QMimeData& data, QString& path) const {
+    const std::optional<QByteArray> bytes = SingleLocalPath(data.data(QStringLiteral("text/uri-list")));
+    if (!bytes)
+        return nullptr;
+    path = PathFromBytes(*bytes);
+    const QFileInfo info(path);
+    if (info.isDir())
+        return ui->edDirname;
+    if (info.isFile() && IsAudioFileName(path))
+        return ui->edFileName;
+    return nullptr;
+}
+
+void TfrmTolvane::dragEnterEvent(QDragEnterEvent* event) {
+    QString path;
+    if (isEnabled() && DropTarget(*event->mimeData(), path))
+        event->acceptProposedAction();
+}
+
+void TfrmTolvane::dragMoveEvent(QDragMoveEvent* event) {
+    QString path;
+    if (isEnabled() && DropTarget(*event->mimeData(), path))
+        event->acceptProposedAction();
+}
+
+void TfrmTolvane::dropEvent(QDropEvent* event) {
+    QString path;
+    QLineEdit* target = isEnabled() ? DropTarget(*event->mimeData(), path) : nullptr;
+    if (!target)
+        return;
+    target->setText(path);
+    event->acceptProposedAction();
+}

@@ -1,0 +1,11 @@
+#include "PictureControl.h"
+
+#include <QString>
+#include <QWidget>
+
+void SetPictureControlName(QWidget& control, const QString& name) {
+    if (name.isEmpty())
+        return;
+    control.setToolTip(name);
+    control.setAccessibleName(name);
+}
