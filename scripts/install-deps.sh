@@ -7,6 +7,7 @@ packages=(
     libsdl2-dev libmpg123-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
+    libfuse3-dev fuse3
     xvfb xauth x11-apps imagemagick fonts-wine time
 )
 missing=()

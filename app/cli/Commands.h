@@ -24,3 +24,4 @@ CliCommand ConvertCommand();
 CliCommand BatchCommand();
 CliCommand KeyCommand();
 CliCommand PlayCommand();
+CliCommand MountCommand();

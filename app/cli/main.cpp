@@ -13,7 +13,7 @@ const QString Program = QStringLiteral("tolvane-cli");
 const QString Version = QStringLiteral(TOLVANE_VERSION);
 
 std::vector<CliCommand> Commands() {
-    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand()};
+    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), MountCommand()};
 }
 
 QString OptionLines(const std::vector<OptionSpec>& options) {
