@@ -43,7 +43,8 @@ std::int64_t ViewFile::ReadAt(std::uint8_t* buffer, std::size_t size, std::int64
     }
     if (m_settings) {
         const std::size_t keyLength = m_settings->Key.size();
-        std::int32_t position = keyLength ? static_cast<std::int32_t>(offset % static_cast<std::int64_t>(keyLength)) : 0;
+        std::int32_t position =
+            keyLength ? static_cast<std::int32_t>(offset % static_cast<std::int64_t>(keyLength)) : 0;
         TransformBuffer(*m_settings, buffer, done, position, m_scramble);
     }
     return static_cast<std::int64_t>(done);

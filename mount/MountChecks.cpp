@@ -58,6 +58,5 @@ void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     const QString shown = Canonical(folder);
     const QString at = Canonical(mountPoint);
     if (at == shown || at.startsWith(shown.endsWith(u'/') ? shown : shown + u'/'))
-        RefuseMountPoint(mountPoint,
-               QStringLiteral("The mount point lies inside the folder it would show."));
+        RefuseMountPoint(mountPoint, QStringLiteral("The mount point lies inside the folder it would show."));
 }

@@ -13,8 +13,7 @@
 namespace {
 int Mount(const CliOptions& options) {
     const QStringList& operands = options.Operands(2, 2);
-    const ViewDirection direction =
-        TargetOption(options) == u".smp" ? ViewDirection::ToSmp : ViewDirection::ToMp3;
+    const ViewDirection direction = TargetOption(options) == u".smp" ? ViewDirection::ToSmp : ViewDirection::ToMp3;
     const QString folder = QFileInfo(operands[0]).absoluteFilePath();
     const QString mountPoint = QDir::cleanPath(QFileInfo(operands[1]).absoluteFilePath());
     CheckMountFolders(folder, mountPoint);
@@ -33,14 +32,15 @@ int Mount(const CliOptions& options) {
 } // namespace
 
 CliCommand MountCommand() {
-    return {QStringLiteral("mount"),
-            QStringLiteral("[--to mp3|smp] DIR MOUNTPOINT"),
-            QStringLiteral("Shows the folder DIR, subfolders included, at the empty folder MOUNTPOINT, read-only: "
-                           "with --to mp3 (the default) every \".smp\" file appears as \".mp3\" and reads unscrambled, "
-                           "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
-                           "appear as they are. A file whose new name another file already has keeps its own name "
-                           "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
-                           "then unmounts the view."),
-            {{QStringLiteral("to"), QStringLiteral("mp3|smp"), QStringLiteral("the type the view shows (default mp3)")}},
-            Mount};
+    return {
+        QStringLiteral("mount"),
+        QStringLiteral("[--to mp3|smp] DIR MOUNTPOINT"),
+        QStringLiteral("Shows the folder DIR, subfolders included, at the empty folder MOUNTPOINT, read-only: "
+                       "with --to mp3 (the default) every \".smp\" file appears as \".mp3\" and reads unscrambled, "
+                       "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
+                       "appear as they are. A file whose new name another file already has keeps its own name "
+                       "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
+                       "then unmounts the view."),
+        {{QStringLiteral("to"), QStringLiteral("mp3|smp"), QStringLiteral("the type the view shows (default mp3)")}},
+        Mount};
 }

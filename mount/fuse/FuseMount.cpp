@@ -8,10 +8,10 @@
 #include <QFile>
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fuse.h>
 #include <fuse_lowlevel.h>
@@ -88,8 +88,7 @@ int StatFs(const char*, struct statvfs* attributes) {
 
 // Every operation that would change something. The mount is read-only too, so the kernel refuses
 // most of them before they get here.
-template <typename... Arguments>
-int ReadOnly(Arguments...) {
+template <typename... Arguments> int ReadOnly(Arguments...) {
     return -EROFS;
 }
 
@@ -220,8 +219,7 @@ class MountedView {
 public:
     MountedView(fuse* handle, const QByteArray& mountPoint, const LogCapture& log) : m_handle(handle) {
         if (fuse_mount(handle, mountPoint.constData()) != 0)
-            throw AppError(
-                QStringLiteral("Cannot mount at \"%1\". %2").arg(QFile::decodeName(mountPoint), log.Last()));
+            throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(QFile::decodeName(mountPoint), log.Last()));
     }
     ~MountedView() { fuse_unmount(m_handle); }
     MountedView(const MountedView&) = delete;
@@ -264,7 +262,7 @@ public:
 private:
     void Serve() {
         const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
-                                                                                   fuse_loop_cfg_destroy);
+                                                                                    fuse_loop_cfg_destroy);
         fuse_loop_mt(m_handle, config.get());
         m_ended.store(true);
         pthread_kill(m_starter, SIGUSR1);
