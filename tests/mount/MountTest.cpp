@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -95,6 +96,8 @@ protected:
     public:
         RunningMount(const MountTest& test, const QStringList& arguments, const QString& mountPoint)
             : m_mountPoint(mountPoint) {
+            // Should the test itself die, the child still unmounts the view and ends.
+            m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
             test.Start(m_process, QStringList{S("mount")} + arguments);
             // Ready once the program has said where the view is, or ended.
             QElapsedTimer waited;
