@@ -155,21 +155,26 @@ public:
 
 // The signals that end the view, and SIGUSR1 with which the serving thread says it has ended, are
 // taken by sigwaitinfo only: blocked in every thread from the start (threads inherit the mask).
+// SIGPIPE is held too, so that output nobody reads fails as an error instead of ending the program
+// with the view left mounted.
 class BlockedSignals {
 public:
     BlockedSignals() {
-        sigemptyset(&m_set);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
-            sigaddset(&m_set, signal);
-        pthread_sigmask(SIG_BLOCK, &m_set, &m_previous);
+        sigemptyset(&m_waited);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1})
+            sigaddset(&m_waited, signal);
+        sigset_t blocked = m_waited;
+        sigaddset(&blocked, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &blocked, &m_previous);
     }
     ~BlockedSignals() {
-        // A wake-up of the serving thread that came after the wait is not left pending.
+        // Neither a wake-up that came after the wait nor a held SIGPIPE is delivered afterwards.
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGUSR1);
+        sigaddset(&held, SIGPIPE);
         timespec none{};
-        sigset_t wake;
-        sigemptyset(&wake);
-        sigaddset(&wake, SIGUSR1);
-        while (sigtimedwait(&wake, nullptr, &none) > 0) {
+        while (sigtimedwait(&held, nullptr, &none) > 0) {
         }
         pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }
@@ -178,14 +183,14 @@ public:
 
     int Wait() const {
         for (;;) {
-            const int signal = sigwaitinfo(&m_set, nullptr);
+            const int signal = sigwaitinfo(&m_waited, nullptr);
             if (signal > 0)
                 return signal;
         }
     }
 
 private:
-    sigset_t m_set;
+    sigset_t m_waited;
     sigset_t m_previous;
 };
 

@@ -6,7 +6,7 @@
 class FolderView;
 
 // Serves the view at the mount point through FUSE, read-only, in the foreground, until SIGINT,
-// SIGTERM or SIGHUP arrives or the view is unmounted from outside ("fusermount3 -u"); a signal
+// SIGTERM, SIGHUP or SIGQUIT arrives or the view is unmounted from outside ("fusermount3 -u"); a signal
 // unmounts it. mounted is called once the view is in place. Raises AppError when the view cannot
 // be mounted (nothing is then mounted), and when a signal finds it busy: it is then detached, so
 // nothing stays mounted, and the programs still using it lose their files.

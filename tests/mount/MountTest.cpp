@@ -94,10 +94,16 @@ protected:
     // mounted.
     class RunningMount {
     public:
-        RunningMount(const MountTest& test, const QStringList& arguments, const QString& mountPoint)
+        // standardOutput: a descriptor the child writes to instead of the test's pipe, or -1.
+        RunningMount(const MountTest& test, const QStringList& arguments, const QString& mountPoint,
+                     int standardOutput = -1)
             : m_mountPoint(mountPoint) {
-            // Should the test itself die, the child still unmounts the view and ends.
-            m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+            m_process.setChildProcessModifier([standardOutput] {
+                // Should the test itself die, the child still unmounts the view and ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (standardOutput >= 0)
+                    ::dup2(standardOutput, STDOUT_FILENO);
+            });
             test.Start(m_process, QStringList{S("mount")} + arguments);
             // Ready once the program has said where the view is, or ended.
             QElapsedTimer waited;
@@ -339,6 +345,7 @@ TEST_F(MountTest, EachWayOfEndingUnmountsAndExitsZero) {
         {"Ctrl-C", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGINT); }},
         {"SIGTERM", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGTERM); }},
         {"SIGHUP", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGHUP); }},
+        {"SIGQUIT", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGQUIT); }},
         {"fusermount3 -u",
          [this](const RunningMount&) {
              QProcess unmount;
@@ -370,6 +377,19 @@ TEST_F(MountTest, AnUnmountThatFailsIsAnErrorAndLeavesNothingMounted) {
     ::close(busy);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.contains(S("Cannot unmount \"%1\"").arg(File("view")))) << result.err.toStdString();
+    EXPECT_FALSE(IsMountPoint(File("view")));
+}
+
+TEST_F(MountTest, OutputThatNobodyReadsIsAnErrorAndLeavesNothingMounted) {
+    // A pipe whose reading end is closed: writing to it raises SIGPIPE.
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    RunningMount mount(*this, {File("music"), File("view")}, File("view"), pipe[1]);
+    ::close(pipe[1]);
+    const Result result = mount.Finish();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(S("Cannot write to standard output"))) << result.err.toStdString();
     EXPECT_FALSE(IsMountPoint(File("view")));
 }
 
