@@ -37,7 +37,7 @@ const FolderView& View() {
 void* Init(fuse_conn_info*, fuse_config* config) {
     config->use_ino = 1; // the real files' inode numbers, so tools see hard links and loops as they are
     // Converted pages stay in the kernel's cache from one open to the next while the real file keeps
-    // its time and size, so reading a file again costs what reading a plain file does.
+    // its time and size, so a file read again is served from memory without being converted anew.
     config->auto_cache = 1;
     return fuse_get_context()->private_data;
 }

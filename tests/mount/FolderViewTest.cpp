@@ -110,6 +110,25 @@ TEST_F(FolderViewTest, ListsFoldersUnderTheirViewNames) {
     EXPECT_EQ(view.List("/missing", names), -ENOENT);
 }
 
+TEST_F(FolderViewTest, LinksAreFollowedAndBrokenOnesShownAsLinks) {
+    ASSERT_EQ(::symlink("sub/song.SMP", QFile::encodeName(Path("linked.smp")).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.smp", QFile::encodeName(Path("broken.smp")).constData()), 0);
+    const FolderView view = View(ViewDirection::ToMp3);
+    std::vector<std::string> names;
+    ASSERT_EQ(view.List("/", names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"broken.smp", "linked.mp3", "notes.txt", "plain.mp3", "sub"}));
+    std::unique_ptr<ViewFile> file;
+    ASSERT_EQ(view.Open("/linked.mp3", file), 0);
+    EXPECT_EQ(ReadAt(*file, m_plain.size(), 0), m_plain);
+    struct stat shown {};
+    ASSERT_EQ(view.Stat("/broken.smp", shown), 0);
+    EXPECT_TRUE(S_ISLNK(shown.st_mode));
+    char target[64];
+    ASSERT_EQ(view.ReadLink("/broken.smp", target, sizeof target), 0);
+    EXPECT_STREQ(target, "nowhere.smp");
+}
+
 TEST_F(FolderViewTest, AFileThatFailsFailsWithItsOwnErrorAndTheRestIsServed) {
     const FolderView view = View(ViewDirection::ToMp3);
     std::unique_ptr<ViewFile> file;
