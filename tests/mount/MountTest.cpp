@@ -6,8 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -19,6 +18,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -242,6 +242,37 @@ TEST_F(MountTest, ReadsGiveTheConvertedBytesWholeAndAtAnyOffsetInBothViews) {
     // The name that is not UTF-8.
     const auto mount = Mount();
     EXPECT_EQ(ReadPath(Bytes("view/") + Latin1Stem + ".mp3"), m_plain);
+}
+
+TEST_F(MountTest, SeveralReadersAtOnceEachGetTheirBytes) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const char* names[] = {"Song.mp3", "sub/Deep.mp3", "Song.mp3", "clash.smp"};
+    const QByteArray* expected[] = {&m_plain, &m_plain, &m_plain, &m_scrambled};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        readers.emplace_back([&, reader] {
+            const int fd = ::open(Bytes("view/").append(names[reader]).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                ++wrong;
+                return;
+            }
+            std::mt19937 random(reader);
+            const QByteArray& bytes = *expected[reader];
+            for (int i = 0; i < 200; ++i) {
+                const qsizetype offset = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random);
+                QByteArray read(std::min<qsizetype>(40'000, bytes.size() - offset), Qt::Uninitialized);
+                if (::pread(fd, read.data(), read.size(), offset) != read.size() ||
+                    read != bytes.mid(offset, read.size()))
+                    ++wrong;
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(MountTest, SizesTimesAndReadPermissionsAreTheRealFiles) {
