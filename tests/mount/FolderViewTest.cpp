@@ -81,6 +81,23 @@ TEST_F(FolderViewTest, ReadsAtAnyOffsetGiveTheBytesOfAFullConversion) {
     }
 }
 
+TEST_F(FolderViewTest, ReadsBeyondFourGibibytesUseTheKeyPositionOfTheirOffset) {
+    // A sparse file holding scrambled bytes far in: they were scrambled from the key position of
+    // their offset, as a conversion of the whole file would have done.
+    constexpr std::int64_t far = 5'000'000'003;
+    QByteArray scrambled = m_plain.left(1000);
+    std::int32_t position = static_cast<std::int32_t>(far % static_cast<std::int64_t>(Settings.Key.size()));
+    TransformBuffer(Settings, reinterpret_cast<std::uint8_t*>(scrambled.data()), scrambled.size(), position, true);
+    const int fd = ::open(QFile::encodeName(Path("huge.smp")).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, scrambled.constData(), scrambled.size(), far), scrambled.size());
+    ::close(fd);
+    std::unique_ptr<ViewFile> file;
+    ASSERT_EQ(View(ViewDirection::ToMp3).Open("/huge.mp3", file), 0);
+    EXPECT_EQ(ReadAt(*file, 2000, far), m_plain.left(1000));
+    EXPECT_EQ(ReadAt(*file, 400, far + 333), m_plain.mid(333, 400));
+}
+
 TEST_F(FolderViewTest, AttributesAreTheRealFilesWithoutWritePermissions) {
     ASSERT_EQ(::chmod(QFile::encodeName(Path("sub/song.SMP")).constData(), 0754), 0);
     struct stat real {};
