@@ -7,7 +7,7 @@ packages=(
     libsdl2-dev libmpg123-dev libsndfile1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
     xvfb xauth x11-apps x11-utils imagemagick time
 )
 missing=()

@@ -7,3 +7,4 @@ tolvane_test_program(normalise LIBRARIES normalise normalise_ui DEPENDS tolvane-
 tolvane_test_program(audio LIBRARIES audio audio_ui scramble test_sound DEPENDS bass_sndfile)
 tolvane_test_program(cli LIBRARIES scramble test_sound DEPENDS tolvane-cli bass_sndfile)
 tolvane_test_program(app LIBRARIES appwindow test_sound DEPENDS tolvane)
+tolvane_test_program(mount LIBRARIES mount convert scramble test_sound DEPENDS tolvane-cli)

@@ -25,3 +25,4 @@ CliCommand BatchCommand();
 CliCommand KeyCommand();
 CliCommand PlayCommand();
 CliCommand CheckCommand();
+CliCommand MountCommand();

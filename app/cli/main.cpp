@@ -14,7 +14,7 @@ const QString Program = QStringLiteral("tolvane-cli");
 const QString Version = QStringLiteral(TOLVANE_VERSION);
 
 std::vector<CliCommand> Commands() {
-    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand()};
+    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(), MountCommand()};
 }
 
 QString OptionLines(const std::vector<OptionSpec>& options) {

@@ -1,0 +1,46 @@
+#include "CliConversion.h"
+#include "CliOutput.h"
+#include "Codec.h"
+#include "Commands.h"
+#include "FolderView.h"
+#include "FuseMount.h"
+#include "MountChecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+int Mount(const CliOptions& options) {
+    const QStringList& operands = options.Operands(2, 2);
+    const ViewDirection direction = TargetOption(options) == u".smp" ? ViewDirection::ToSmp : ViewDirection::ToMp3;
+    const QString folder = QFileInfo(operands[0]).absoluteFilePath();
+    const QString mountPoint = QDir::cleanPath(QFileInfo(operands[1]).absoluteFilePath());
+    CheckMountFolders(folder, mountPoint);
+    // The view keeps the settings in force now, whatever happens to the key file later.
+    const FolderView view(QFile::encodeName(folder).toStdString(), direction, Algorithm());
+    ServeFolderView(view, mountPoint, [&] {
+        if (!options.Has(QStringLiteral("quiet")))
+            PrintMessage(QStringLiteral("\"%1\" is shown %2 at \"%3\" until Ctrl-C or \"fusermount3 -u %3\".")
+                             .arg(folder,
+                                  direction == ViewDirection::ToMp3 ? QStringLiteral("unscrambled")
+                                                                    : QStringLiteral("scrambled"),
+                                  mountPoint));
+    });
+    return ExitSuccess;
+}
+} // namespace
+
+CliCommand MountCommand() {
+    return {
+        QStringLiteral("mount"),
+        QStringLiteral("[--to mp3|smp] DIR MOUNTPOINT"),
+        QStringLiteral("Shows the folder DIR, subfolders included, at the empty folder MOUNTPOINT, read-only: "
+                       "with --to mp3 (the default) every \".smp\" file appears as \".mp3\" and reads unscrambled, "
+                       "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
+                       "appear as they are. A file whose new name another file already has keeps its own name "
+                       "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
+                       "then unmounts the view."),
+        {{QStringLiteral("to"), QStringLiteral("mp3|smp"), QStringLiteral("the type the view shows (default mp3)")}},
+        Mount};
+}

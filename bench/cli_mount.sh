@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Speed of reading through the folder view of `tolvane-cli mount`, in one run:
+#   cat:    `cat` of a large scrambled file through the view (unscrambled on the fly) against `cat`
+#           of the converted file on disk, both read from a warm page cache. "first read" mounts a
+#           fresh view for every run, so every byte goes through the view's conversion; "read
+#           again" reads the same file in one view, whose converted pages the kernel keeps between
+#           opens while the real file is unchanged.
+#   seeks:  a player seeking: 64 KiB reads at random offsets (bench_seek_reads) through a fresh view
+#           against the converted file on disk.
+# Both sides run in turns, RUNS times each; the median and the fastest run are shown (on shared
+# or virtual machines the fastest run is the steadier figure). Goal: cat through the view <= 2 x
+# cat of the file on disk. Needs FUSE (/dev/fuse) and fusermount3.
+#
+# Usage: bench/cli_mount.sh [BIN_DIR]   (default build/bin; RUNS and BIG_MIB adjust)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin_dir=${1:-build/bin}
+runs=${RUNS:-11}
+big_mib=${BIG_MIB:-256}
+for program in tolvane-cli bench_seek_reads; do
+    [ -x "$bin_dir/$program" ] || { echo "no $program in $bin_dir (build it first)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-mount-bench.XXXXXX")
+view="$work/view"
+mount_pid=
+unmount() {
+    if [ -n "$mount_pid" ]; then
+        kill -TERM "$mount_pid" 2>/dev/null || true
+        wait "$mount_pid" || true
+        mount_pid=
+    fi
+}
+cleanup() {
+    unmount
+    if mountpoint -q "$view"; then fusermount3 -u -z "$view" || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A program folder of its own, so the run reads and writes its own key file.
+cp "$bin_dir/tolvane-cli" "$work/"
+cli="$work/tolvane-cli"
+"$cli" key >/dev/null
+mkdir "$work/music" "$view"
+
+# Mounts the view and waits until it is there.
+mount_view() {
+    "$cli" mount --quiet "$work/music" "$view" &
+    mount_pid=$!
+    for ((wait = 0; wait < 300; wait++)); do
+        mountpoint -q "$view" && return
+        sleep 0.02
+    done
+    echo "the view did not appear" >&2
+    exit 1
+}
+
+# Microseconds taken by a command.
+elapsed() {
+    local start end
+    start=$(date +%s%N)
+    "$@"
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+fastest() { sort -n | head -n 1; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Prints the median and fastest of two series of times (disk first) and their ratios.
+compare() {
+    local name=$1 goal=$2 disk=$3 ours=$4
+    local disk_median ours_median disk_fastest ours_fastest
+    disk_median=$(tr ' ' '\n' <<<"$disk" | median)
+    ours_median=$(tr ' ' '\n' <<<"$ours" | median)
+    disk_fastest=$(tr ' ' '\n' <<<"$disk" | fastest)
+    ours_fastest=$(tr ' ' '\n' <<<"$ours" | fastest)
+    printf '%-12s median %s, fastest %s\n' "disk:" "$(ms "$disk_median")" "$(ms "$disk_fastest")"
+    printf '%-12s median %s, fastest %s\n' "view:" "$(ms "$ours_median")" "$(ms "$ours_fastest")"
+    printf '%s ratio: median %s, fastest %s' "$name" "$(ratio "$ours_median" "$disk_median")" \
+        "$(ratio "$ours_fastest" "$disk_fastest")"
+    [ "$goal" = - ] && echo || echo " (goal <= $goal)"
+}
+
+echo "== cat: one file of $big_mib MiB, $runs runs =="
+head -c "$((big_mib * 1024 * 1024))" /dev/urandom >"$work/plain.mp3"
+"$cli" convert --quiet "$work/plain.mp3" "$work/music/big.smp"
+"$cli" convert --quiet "$work/music/big.smp" "$work/big.mp3"
+rm "$work/plain.mp3"
+cat "$work/music/big.smp" "$work/big.mp3" >/dev/null
+disk_times=() first_times=() again_times=()
+for ((i = 0; i < runs; i++)); do
+    disk_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$work/big.mp3")")
+    mount_view
+    first_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$view/big.mp3")")
+    again_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$view/big.mp3")")
+    unmount
+done
+echo "-- first read through the view"
+compare "cat, first read" 2 "${disk_times[*]}" "${first_times[*]}"
+echo "-- read again"
+compare "cat, read again" 2 "${disk_times[*]}" "${again_times[*]}"
+
+echo "== seeks: 1000 reads of 64 KiB at random offsets =="
+mount_view
+"$bin_dir/bench_seek_reads" --benchmark_repetitions=1 "$work/big.mp3" "$view/big.mp3" 2>/dev/null |
+    grep SeekAndRead | sed "s|$work/||"
+unmount

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Checks a folder to show and the mount point to show it at, before anything is mounted: the
+// folder must be an existing folder, the mount point an existing empty folder outside it (a view
+// inside the folder it shows would list itself without end). Raises AppError with a message
+// naming the path at fault.
+void CheckMountFolders(const QString& folder, const QString& mountPoint);

@@ -1,0 +1,474 @@
+// tolvane-cli mount, end to end: the view is really mounted through FUSE (/dev/fuse and root, or
+// fusermount3, are needed; without them these tests fail rather than skip), read by ordinary file
+// calls and by tolvane-cli play, and ended in each way a user ends it.
+#include "../cli/CliFixture.h"
+#include "ToneFiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const QByteArray KeyText = "[ROTATE]\r\nKIND=2\r\nTIME=0\r\nCOUNT=5\r\n[XOR]\r\nKEY=0x01,0xFF,0x10,200,7\r\n";
+// A name that is not UTF-8 (Latin-1 "canción"), as old collections hold.
+const QByteArray Latin1Stem = "canci\xF3n";
+
+// Whether something is mounted at the path, from the mount table (octal escapes decoded).
+bool IsMountPoint(const QString& path) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    const std::string wanted = QFile::encodeName(path).toStdString();
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5; ++i)
+            fields >> field;
+        std::string decoded;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size()) {
+                decoded += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += field[i];
+            }
+        }
+        if (decoded == wanted)
+            return true;
+    }
+    return false;
+}
+
+QByteArray ReadPath(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path.constData() << ": " << std::strerror(errno);
+    if (fd < 0)
+        return {};
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    EXPECT_EQ(got, 0) << std::strerror(errno);
+    ::close(fd);
+    return bytes;
+}
+
+void WritePath(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+    ::close(fd);
+}
+
+std::vector<QByteArray> Names(const QByteArray& folder) {
+    std::vector<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    EXPECT_NE(dir, nullptr) << folder.constData() << ": " << std::strerror(errno);
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of scrambled files and others, and an empty mount point, in a program folder of its own.
+class MountTest : public CliFixture {
+protected:
+    // A running "tolvane-cli mount"; however the test ends, the child is ended and nothing stays
+    // mounted.
+    class RunningMount {
+    public:
+        // standardOutput: a descriptor the child writes to instead of the test's pipe, or -1.
+        RunningMount(const MountTest& test, const QStringList& arguments, const QString& mountPoint,
+                     int standardOutput = -1)
+            : m_mountPoint(mountPoint) {
+            m_process.setChildProcessModifier([standardOutput] {
+                // Should the test itself die, the child still unmounts the view and ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (standardOutput >= 0)
+                    ::dup2(standardOutput, STDOUT_FILENO);
+            });
+            test.Start(m_process, QStringList{S("mount")} + arguments);
+            // Ready once the program has said where the view is, or ended.
+            QElapsedTimer waited;
+            waited.start();
+            while (!m_output.contains('\n') && m_process.state() == QProcess::Running && waited.elapsed() < 30000) {
+                m_process.waitForReadyRead(100);
+                m_output += m_process.readAllStandardOutput();
+            }
+        }
+        ~RunningMount() {
+            if (m_process.state() != QProcess::NotRunning) {
+                m_process.kill();
+                m_process.waitForFinished(10000);
+            }
+            if (IsMountPoint(m_mountPoint))
+                ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        }
+        RunningMount(const RunningMount&) = delete;
+        RunningMount& operator=(const RunningMount&) = delete;
+
+        bool Mounted() const { return m_output.contains('\n') && IsMountPoint(m_mountPoint); }
+        QString Line() const { return QString::fromLocal8Bit(m_output).trimmed(); }
+        qint64 Pid() const { return m_process.processId(); }
+
+        // Waits for the program to end.
+        Result Finish() {
+            if (m_process.state() != QProcess::NotRunning) {
+                EXPECT_TRUE(m_process.waitForFinished(60000));
+            }
+            Result result;
+            if (m_process.exitStatus() == QProcess::NormalExit)
+                result.status = m_process.exitCode();
+            result.out = QString::fromLocal8Bit(m_output + m_process.readAllStandardOutput());
+            result.err = QString::fromLocal8Bit(m_process.readAllStandardError());
+            return result;
+        }
+
+    private:
+        QString m_mountPoint;
+        QProcess m_process;
+        QByteArray m_output;
+    };
+
+    MountTest() : m_plain(RandomBytes(1'000'003)), m_other(RandomBytes(5000)) {
+        WriteAll(File("key.key"), KeyText);
+        QDir(m_dir.path()).mkpath(S("music/sub"));
+        QDir(m_dir.path()).mkpath(S("view"));
+        WriteAll(File("music/plain.mp3"), m_plain);
+        Convert(S("music/plain.mp3"), S("music/Song.SMP"));
+        Convert(S("music/plain.mp3"), S("music/sub/Deep.smp"));
+        Convert(S("music/plain.mp3"), S("music/clash.smp"));
+        WriteAll(File("music/clash.mp3"), m_other);
+        WriteAll(File("music/notes.txt"), "notes\n");
+        WritePath(Bytes("music/") + Latin1Stem + ".sMp", ReadAll(File("music/Song.SMP")));
+        m_scrambled = ReadAll(File("music/Song.SMP"));
+    }
+    // The temporary folder's removal goes by decoded names, which miss this one.
+    ~MountTest() override { ::unlink(QByteArray(Bytes("music/") + Latin1Stem + ".sMp").constData()); }
+
+    QByteArray Bytes(const char* name) const { return QFile::encodeName(File(name)); }
+
+    static QByteArray RandomBytes(qsizetype size) {
+        std::mt19937 random(static_cast<unsigned>(size));
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = static_cast<char>(random());
+        return bytes;
+    }
+
+    void Convert(const QString& source, const QString& destination) const {
+        const Result result =
+            Run({S("convert"), S("--quiet"), S("--key"), File("key.key"), File(source), File(destination)});
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    }
+
+    std::unique_ptr<RunningMount> Mount(const QStringList& options = {}) const {
+        auto mount = std::make_unique<RunningMount>(
+            *this, options + QStringList{S("--key"), File("key.key"), File("music"), File("view")}, File("view"));
+        EXPECT_TRUE(mount->Mounted()) << "no view at " << File("view").toStdString();
+        return mount;
+    }
+
+    QByteArray m_plain;
+    QByteArray m_other;
+    QByteArray m_scrambled;
+};
+} // namespace
+
+TEST_F(MountTest, ListsTheTreeWithScrambledFilesUnderTheirPlainNames) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    EXPECT_TRUE(mount->Line().contains(File("view"))) << mount->Line().toStdString();
+    EXPECT_EQ(Names(Bytes("view")), (std::vector<QByteArray>{"Song.mp3", Latin1Stem + ".mp3", "clash.mp3", "clash.smp",
+                                                             "notes.txt", "plain.mp3", "sub"}));
+    EXPECT_EQ(Names(Bytes("view/sub")), std::vector<QByteArray>{"Deep.mp3"});
+}
+
+TEST_F(MountTest, ReadsGiveTheConvertedBytesWholeAndAtAnyOffsetInBothViews) {
+    struct Case {
+        QStringList options;
+        const char* name;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {{}, "Song.mp3", m_plain},
+        {{}, "sub/Deep.mp3", m_plain},
+        {{}, "clash.mp3", m_other},
+        {{}, "clash.smp", m_scrambled},
+        {{}, "notes.txt", "notes\n"},
+        {{S("--to"), S("smp")}, "plain.smp", m_scrambled},
+        {{S("--to"), S("smp")}, "Song.SMP", m_scrambled},
+    };
+    std::mt19937 random(5);
+    for (const QStringList& options : {QStringList{}, QStringList{S("--to"), S("smp")}}) {
+        const auto mount = Mount(options);
+        ASSERT_TRUE(mount->Mounted());
+        for (const Case& c : cases) {
+            if (c.options != options)
+                continue;
+            const QByteArray path = Bytes("view/") + c.name;
+            EXPECT_EQ(ReadPath(path), c.expected) << c.name;
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << c.name;
+            for (int i = 0; i < 100; ++i) {
+                const qsizetype offset = std::uniform_int_distribution<qsizetype>(0, c.expected.size())(random);
+                const qsizetype size = std::uniform_int_distribution<qsizetype>(1, 300'000)(random);
+                QByteArray bytes(size, Qt::Uninitialized);
+                const ssize_t got = ::pread(fd, bytes.data(), size, offset);
+                ASSERT_GE(got, 0) << std::strerror(errno);
+                bytes.resize(got);
+                ASSERT_EQ(bytes, c.expected.mid(offset, size)) << c.name << " at " << offset;
+            }
+            ::close(fd);
+        }
+    }
+    // The name that is not UTF-8.
+    const auto mount = Mount();
+    EXPECT_EQ(ReadPath(Bytes("view/") + Latin1Stem + ".mp3"), m_plain);
+}
+
+TEST_F(MountTest, SeveralReadersAtOnceEachGetTheirBytes) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const char* names[] = {"Song.mp3", "sub/Deep.mp3", "Song.mp3", "clash.smp"};
+    const QByteArray* expected[] = {&m_plain, &m_plain, &m_plain, &m_scrambled};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        readers.emplace_back([&, reader] {
+            const int fd = ::open(Bytes("view/").append(names[reader]).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                ++wrong;
+                return;
+            }
+            std::mt19937 random(reader);
+            const QByteArray& bytes = *expected[reader];
+            for (int i = 0; i < 200; ++i) {
+                const qsizetype offset = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random);
+                QByteArray read(std::min<qsizetype>(40'000, bytes.size() - offset), Qt::Uninitialized);
+                if (::pread(fd, read.data(), read.size(), offset) != read.size() ||
+                    read != bytes.mid(offset, read.size()))
+                    ++wrong;
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(MountTest, SizesTimesAndReadPermissionsAreTheRealFiles) {
+    ASSERT_EQ(::chmod(Bytes("music/Song.SMP").constData(), 0640), 0);
+    const auto mount = Mount();
+    struct stat real {};
+    struct stat shown {};
+    ASSERT_EQ(::stat(Bytes("music/Song.SMP").constData(), &real), 0);
+    ASSERT_EQ(::stat(Bytes("view/Song.mp3").constData(), &shown), 0);
+    EXPECT_EQ(shown.st_size, real.st_size);
+    EXPECT_EQ(shown.st_mtim.tv_sec, real.st_mtim.tv_sec);
+    EXPECT_EQ(shown.st_mtim.tv_nsec, real.st_mtim.tv_nsec);
+    EXPECT_EQ(shown.st_mode, S_IFREG | 0440u);
+    EXPECT_EQ(shown.st_uid, real.st_uid);
+}
+
+TEST_F(MountTest, PlayPlaysAFileOfTheView) {
+    WriteToneMp3(File("tone.mp3"), Tone{.seconds = 1.0});
+    Convert(S("tone.mp3"), S("music/tone.smp"));
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    QElapsedTimer timer;
+    timer.start();
+    const Result played = Run({S("play"), S("--device"), S("0"), File("view/tone.mp3")});
+    EXPECT_EQ(played.status, 0) << played.err.toStdString();
+    EXPECT_GT(timer.elapsed(), 950) << "played to its end";
+}
+
+TEST_F(MountTest, NothingCanBeWrittenCreatedRenamedOrRemoved) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const QByteArray song = Bytes("view/Song.mp3");
+    const QByteArray fresh = Bytes("view/new.mp3");
+    const QByteArray sub = Bytes("view/sub");
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const auto openResult = [](const QByteArray& path, int flags) {
+        const int fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 ? -1 : 0;
+    };
+    const Case cases[] = {
+        {"open for writing", [&] { return openResult(song, O_WRONLY); }},
+        {"open for reading and writing", [&] { return openResult(song, O_RDWR); }},
+        {"open truncating", [&] { return openResult(song, O_RDONLY | O_TRUNC); }},
+        {"create", [&] { return openResult(fresh, O_WRONLY | O_CREAT); }},
+        {"mkdir", [&] { return ::mkdir(Bytes("view/folder").constData(), 0755); }},
+        {"unlink", [&] { return ::unlink(song.constData()); }},
+        {"rmdir", [&] { return ::rmdir(sub.constData()); }},
+        {"rename", [&] { return ::rename(song.constData(), fresh.constData()); }},
+        {"link", [&] { return ::link(song.constData(), fresh.constData()); }},
+        {"symlink", [&] { return ::symlink("Song.mp3", fresh.constData()); }},
+        {"chmod", [&] { return ::chmod(song.constData(), 0777); }},
+        {"chown", [&] { return ::chown(song.constData(), 1, 1); }},
+        {"truncate", [&] { return ::truncate(song.constData(), 0); }},
+        {"utimes", [&] { return ::utimensat(AT_FDCWD, song.constData(), nullptr, 0); }},
+        {"setxattr", [&] { return ::setxattr(song.constData(), "user.x", "1", 1, 0); }},
+        {"mknod", [&] { return ::mkfifo(Bytes("view/fifo").constData(), 0644); }},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(c.call(), -1) << c.what;
+        EXPECT_EQ(errno, EROFS) << c.what << ": " << std::strerror(errno);
+    }
+    EXPECT_EQ(Names(Bytes("music")), (std::vector<QByteArray>{"Song.SMP", Latin1Stem + ".sMp", "clash.mp3", "clash.smp",
+                                                              "notes.txt", "plain.mp3", "sub"}));
+    EXPECT_EQ(ReadAll(File("music/Song.SMP")), m_scrambled);
+}
+
+TEST_F(MountTest, AVanishedFileFailsWithItsOwnErrorWhileTheRestIsServed) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    ASSERT_EQ(Names(Bytes("view")).size(), 7u);
+    ASSERT_TRUE(QFile::remove(File("music/Song.SMP")));
+    errno = 0;
+    EXPECT_LT(::open(Bytes("view/Song.mp3").constData(), O_RDONLY | O_CLOEXEC), 0);
+    EXPECT_EQ(errno, ENOENT);
+    // A folder where the file was: opening works as for a real folder, reading fails as there.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(S("music/notes.txt.d")));
+    ASSERT_TRUE(QFile::remove(File("music/notes.txt")));
+    ASSERT_TRUE(QDir(m_dir.path()).rename(S("music/notes.txt.d"), S("music/notes.txt")));
+    const int fd = ::open(Bytes("view/notes.txt").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    char byte = 0;
+    errno = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), -1);
+    EXPECT_EQ(errno, EISDIR);
+    ::close(fd);
+    EXPECT_EQ(ReadPath(Bytes("view/sub/Deep.mp3")), m_plain);
+}
+
+TEST_F(MountTest, EachWayOfEndingUnmountsAndExitsZero) {
+    struct Case {
+        const char* way;
+        std::function<void(const RunningMount&)> end;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGINT); }},
+        {"SIGTERM", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGTERM); }},
+        {"SIGHUP", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGHUP); }},
+        {"SIGQUIT", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGQUIT); }},
+        {"fusermount3 -u",
+         [this](const RunningMount&) {
+             QProcess unmount;
+             unmount.start(S("fusermount3"), {S("-u"), File("view")});
+             ASSERT_TRUE(unmount.waitForFinished(30000));
+             EXPECT_EQ(unmount.exitCode(), 0) << unmount.readAllStandardError().toStdString();
+         }},
+    };
+    for (const Case& c : cases) {
+        auto mount = Mount();
+        ASSERT_TRUE(mount->Mounted()) << c.way;
+        ASSERT_EQ(ReadPath(Bytes("view/Song.mp3")), m_plain) << c.way;
+        c.end(*mount);
+        const Result result = mount->Finish();
+        EXPECT_EQ(result.status, 0) << c.way << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << c.way << ": " << result.err.toStdString();
+        EXPECT_FALSE(IsMountPoint(File("view"))) << c.way;
+        EXPECT_EQ(Names(Bytes("view")), std::vector<QByteArray>{}) << c.way;
+    }
+}
+
+TEST_F(MountTest, AnUnmountThatFailsIsAnErrorAndLeavesNothingMounted) {
+    auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const int busy = ::open(Bytes("view/Song.mp3").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ::kill(static_cast<pid_t>(mount->Pid()), SIGTERM);
+    const Result result = mount->Finish();
+    ::close(busy);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(S("Cannot unmount \"%1\"").arg(File("view")))) << result.err.toStdString();
+    EXPECT_FALSE(IsMountPoint(File("view")));
+}
+
+TEST_F(MountTest, OutputThatNobodyReadsIsAnErrorAndLeavesNothingMounted) {
+    // A pipe whose reading end is closed: writing to it raises SIGPIPE.
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    RunningMount mount(*this, {File("music"), File("view")}, File("view"), pipe[1]);
+    ::close(pipe[1]);
+    const Result result = mount.Finish();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(S("Cannot write to standard output"))) << result.err.toStdString();
+    EXPECT_FALSE(IsMountPoint(File("view")));
+}
+
+TEST_F(MountTest, BadFoldersAreRefusedAndNothingIsMounted) {
+    WriteAll(File("file"), "x");
+    QDir(m_dir.path()).mkpath(S("full"));
+    WriteAll(File("full/x"), "x");
+    struct Case {
+        QString folder;
+        QString mountPoint;
+        QString error;
+    };
+    const QString notFound = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString notFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const Case cases[] = {
+        {File("missing"), File("view"), S("Cannot open folder \"%1\". %2").arg(File("missing"), notFound)},
+        {File("file"), File("view"), S("Cannot open folder \"%1\". %2").arg(File("file"), notFolder)},
+        {File("music"), File("nowhere"), S("Cannot mount at \"%1\". %2").arg(File("nowhere"), notFound)},
+        {File("music"), File("file"), S("Cannot mount at \"%1\". %2").arg(File("file"), notFolder)},
+        {File("music"), File("full"), S("Cannot mount at \"%1\". The folder is not empty.").arg(File("full"))},
+        {File("music"), File("music/sub/inner"), S("lies inside the folder")},
+        {File("view"), File("view"), S("lies inside the folder")},
+    };
+    QDir(m_dir.path()).mkpath(S("music/sub/inner"));
+    for (const Case& c : cases) {
+        RunningMount mount(*this, {c.folder, c.mountPoint}, c.mountPoint);
+        const Result result = mount.Finish();
+        EXPECT_EQ(result.status, 1) << c.folder.toStdString() << " at " << c.mountPoint.toStdString();
+        EXPECT_TRUE(result.err.contains(c.error)) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_FALSE(IsMountPoint(c.mountPoint));
+    }
+    for (const QStringList& arguments :
+         {QStringList{File("music")}, QStringList{S("--to"), S("wav"), File("music"), File("view")}}) {
+        RunningMount mount(*this, arguments, File("view"));
+        EXPECT_EQ(mount.Finish().status, 2);
+    }
+}
+
+TEST_F(MountTest, AMachineWithoutFuseIsToldSo) {
+    // A mount namespace of its own whose /dev has no fuse device: nothing outside it changes.
+    QProcess process;
+    process.start(S("unshare"), {S("--mount"), S("--propagation"), S("private"), S("sh"), S("-c"),
+                                 S("mount -t tmpfs none /dev && exec \"$0\" mount \"$1\" \"$2\""), File("tolvane-cli"),
+                                 File("music"), File("view")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(S("FUSE is not available on this machine"))) << err.toStdString();
+    EXPECT_FALSE(IsMountPoint(File("view")));
+}
