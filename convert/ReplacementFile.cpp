@@ -1,8 +1,8 @@
 #include "ReplacementFile.h"
 
 #include "FileErrors.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdlib>
@@ -32,30 +32,13 @@ QByteArray Resolved(const QByteArray& path) {
 }
 } // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        m_fd = other.Release();
-    }
-    return *this;
-}
-
-int UniqueFd::Release() noexcept {
-    return std::exchange(m_fd, -1);
-}
-
-int UniqueFd::Reset() noexcept {
-    const int fd = Release();
-    return fd < 0 ? 0 : ::close(fd);
-}
-
 ReplacementFile::RemovedPath::~RemovedPath() {
     if (!path.isEmpty())
         ::unlink(path.constData());
 }
 
 ReplacementFile::ReplacementFile(const QString& destination, dev_t sourceDevice, ino_t sourceInode)
-    : m_destination(destination), m_target(QFile::encodeName(destination)) {
+    : m_destination(destination), m_target(PathToBytes(destination)) {
     struct stat existing {};
     const bool exists = ::stat(m_target.constData(), &existing) == 0;
     if (exists) {

@@ -1,26 +1,10 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QString>
 #include <cstddef>
 #include <sys/types.h>
-
-// An open file descriptor, closed when it goes out of scope.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) noexcept : m_fd(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-
-    int Get() const noexcept { return m_fd; }
-    explicit operator bool() const noexcept { return m_fd >= 0; }
-    int Release() noexcept;
-    // Closes the descriptor; returns close()'s result (0 when there was none).
-    int Reset() noexcept;
-
-private:
-    int m_fd;
-};
 
 // A new file written in the destination's folder and renamed over the destination only by
 // Commit, so a destination is never half-written: until then an existing destination keeps its

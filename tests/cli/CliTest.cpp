@@ -52,7 +52,7 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
 
-    const QByteArray other = "[XOR]\r\nKEY=\r\n";
+    const QByteArray other = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=\r\n";
     WriteAll(File("other.key"), other);
     result = Run({S("key"), S("--key"), File("other.key")});
     EXPECT_EQ(result.out, S("KIND=0\nTIME=0\nCOUNT=0\nKEY=\n"));
@@ -62,6 +62,40 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
         << result.err.toStdString();
+}
+
+// --key FILE names settings the user chose: anything short of a whole key file is an error at once
+// (status 1), never the built-in key, never a wait on a pipe or a read without end.
+TEST_F(CliTest, AKeyFileMustBeAWholeRegularFile) {
+    const QByteArray partial = "[ROTATE]\r\nKIND=1\r\nTIME=1\r\n[XOR]\r\nKEY=1,2\r\n";
+    WriteAll(File("partial.key"), partial);
+    WriteAll(File("empty.key"), "");
+    WriteAll(File("large.key"), KeyFileText + QByteArray(5 << 20, ' '));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.key")).constData(), 0600), 0);
+    const auto noValue = [&](const char* file, const char* value, const char* section) {
+        return S("The key file \"%1\" has no value %2 in its section [%3].\n").arg(File(file), S(value), S(section));
+    };
+    const struct {
+        QString key;
+        QString error;
+    } cases[] = {
+        {File("partial.key"), noValue("partial.key", "COUNT", "ROTATE")},
+        {File("empty.key"), noValue("empty.key", "KIND", "ROTATE")},
+        {File("large.key"), S("File \"%1\" is larger than 4 MiB.\n").arg(File("large.key"))},
+        {File("pipe.key"), S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.key"))},
+        {S("/dev/zero"), S("Cannot open file \"/dev/zero\". Not a regular file\n")},
+    };
+    for (const auto& entry : cases) {
+        for (const char* command : {"key", "convert"}) {
+            WriteAll(File("a.mp3"), "data");
+            const Result result = Run({S(command), S("--key"), entry.key, File("a.mp3")});
+            EXPECT_EQ(result.status, 1) << entry.key.toStdString();
+            EXPECT_EQ(result.err, entry.error);
+            EXPECT_TRUE(result.out.isEmpty());
+            EXPECT_FALSE(QFile::exists(File("a.smp")));
+        }
+    }
+    EXPECT_EQ(ReadAll(File("partial.key")), partial) << "--key only reads";
 }
 
 // A key file the program may not read is an error, never the default key in silence.
