@@ -2,8 +2,8 @@
 
 #include "Codec.h"
 #include "FileErrors.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,7 +25,7 @@ std::int32_t KeyPositionAt(const TAlgorithm& settings, std::uint64_t offset) {
 } // namespace
 
 PlayFileReader::PlayFileReader(const QString& path)
-    : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    : m_fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     if (m_fd < 0)
         ThrowFileError(FileError::Open, path, errno);
 }

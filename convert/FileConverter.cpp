@@ -6,9 +6,8 @@
 #include "ReplacementFile.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
+#include "PathBytes.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -23,10 +22,6 @@ constexpr qint64 BlockSize = 1024; // one progress step
 constexpr qint64 ChunkSize = 256 * BlockSize;
 const QString ProgressCaption = QStringLiteral("Por favor espere ...");
 
-QString FullPath(const QString& fileName) {
-    return QFileInfo(fileName).absoluteFilePath();
-}
-
 qint64 Blocks(qint64 bytes) {
     return (bytes + BlockSize - 1) / BlockSize;
 }
@@ -35,7 +30,7 @@ qint64 Blocks(qint64 bytes) {
 class SourceFile {
 public:
     explicit SourceFile(const QString& path) : m_path(path) {
-        m_fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        m_fd = UniqueFd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC));
         if (!m_fd || ::fstat(m_fd.Get(), &m_info) != 0)
             ThrowFileError(FileError::Open, m_path, errno);
         if (S_ISDIR(m_info.st_mode))
@@ -86,8 +81,8 @@ private:
 };
 
 void CopyTransformed(const QString& source, const QString& destination, bool scramble) {
-    SourceFile input(FullPath(source));
-    ReplacementFile output(FullPath(destination), input.Info().st_dev, input.Info().st_ino);
+    SourceFile input(AbsolutePath(source));
+    ReplacementFile output(AbsolutePath(destination), input.Info().st_dev, input.Info().st_ino);
     output.Reserve(input.Info().st_size);
     const AlgorithmSnapshot settings = Algorithm();
     std::int32_t keyPosition = 0;

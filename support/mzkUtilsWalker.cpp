@@ -1,8 +1,8 @@
 #include "mzkUtilsWalker.h"
 
 #include "FileNames.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -56,7 +56,7 @@ public:
     Walker(const QString& extensions, bool recurse, const TFileFoundEvent& onFile, const QStringList* exclusions,
            const QString& mask, const TFileFoundEvent& onDirectory, TFileFoundProc onFileProc)
         : m_extensions(extensions), m_recurse(recurse), m_onFile(onFile), m_exclusions(exclusions),
-          m_matchAll(mask == QStringLiteral("*.*")), m_mask(QFile::encodeName(mask)), m_onDirectory(onDirectory),
+          m_matchAll(mask == QStringLiteral("*.*")), m_mask(PathToBytes(mask)), m_onDirectory(onDirectory),
           m_onFileProc(onFileProc) {}
 
     void Walk(QString dir) const {
@@ -64,7 +64,7 @@ public:
             return;
         if (!dir.endsWith(u'/'))
             dir += u'/';
-        const DirHandle handle(opendir(QFile::encodeName(dir).constData()));
+        const DirHandle handle(opendir(PathToBytes(dir).constData()));
         if (!handle)
             return;
         while (const dirent* entry = readdir(handle.get())) {
@@ -75,7 +75,7 @@ public:
             const bool matches =
                 m_matchAll || fnmatch(m_mask.constData(), entry->d_name, FNM_NOESCAPE | FNM_CASEFOLD) == 0;
             const EntryKind kind = KindOf(dirfd(handle.get()), *entry);
-            const QString path = dir + QFile::decodeName(entry->d_name);
+            const QString path = dir + PathFromBytes(entry->d_name);
             if (kind == EntryKind::File) {
                 if (matches)
                     VisitFile(path);

@@ -5,8 +5,8 @@
 #include "Commands.h"
 #include "Interrupt.h"
 #include "Language.h"
+#include "PathBytes.h"
 
-#include <QFileInfo>
 
 namespace {
 int Batch(const CliOptions& options) {
@@ -15,7 +15,7 @@ int Batch(const CliOptions& options) {
     const TLanguage& language = CurrentLanguage();
     if (target.isEmpty())
         throw UsageError(language[Text::CONVERTION_TYPE_NOT_SELECTED]);
-    if (!QFileInfo(folder).isDir())
+    if (!IsExistingFolder(folder))
         throw AppError(language[Text::SOURCE_DIR_NOT_FOUND]);
     const bool scramble = target == u".smp";
     const QString sourceExtension = scramble ? QStringLiteral(".mp3") : QStringLiteral(".smp");

@@ -5,8 +5,8 @@
 #include "Interrupt.h"
 #include "Language.h"
 #include "TargetExtension.h"
+#include "PathBytes.h"
 
-#include <QFileInfo>
 
 namespace {
 // The first sentence of the overwrite question: the refusal without --force.
@@ -22,10 +22,10 @@ int Convert(const CliOptions& options) {
         target = TargetExtension(source);
     if (target.isEmpty())
         throw UsageError(CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]);
-    if (!QFileInfo(source).isFile())
+    if (!PathExists(source) || IsExistingFolder(source))
         throw AppError(CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]);
     const QString destination = operands.size() > 1 ? operands[1] : ChangeFileExt(source, target);
-    if (!options.Has(QStringLiteral("force")) && QFileInfo::exists(destination))
+    if (!options.Has(QStringLiteral("force")) && PathExists(destination))
         throw AppError(DestinationExists());
 
     InstallInterruptHandler();

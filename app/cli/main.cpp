@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "CliSetup.h"
 #include "Commands.h"
+#include "PathBytes.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     try {
-        return Run(app.arguments().mid(1));
+        // The arguments as their bytes (PathBytes.h): Qt's own decoding loses names that are not UTF-8.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << PathFromBytes(argv[i]);
+        return Run(arguments);
     } catch (const UsageError& error) {
         return UsageFailure(error.text());
     } catch (const AppError& error) {

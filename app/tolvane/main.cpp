@@ -10,6 +10,7 @@
 #include "TolvaneFrm.h"
 #include "mzkDebugUtils.h"
 #include "mzkUtilsFormats.h"
+#include "PathBytes.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -52,7 +53,7 @@ void LogEnd() {
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << PathFromBytes(argv[i]);
     InitDebugMode(arguments);
     LogStart();
     const AtExit logEnd(LogEnd);

@@ -6,15 +6,15 @@
 #include "TolvaneFrm.h"
 #include "mzkUtilsWalker.h"
 #include "ui_TolvaneFrm.h"
+#include "PathBytes.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 
 void TfrmTolvane::btnBatchConvertClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
     const QString dir = ui->edDirname->text();
-    if (!QFileInfo(dir).isDir()) {
+    if (!IsExistingFolder(dir)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SOURCE_DIR_NOT_FOUND]);
         return;
     }

@@ -7,8 +7,8 @@
 #include "TolvaneFrm.h"
 #include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
+#include "PathBytes.h"
 
-#include <QFileInfo>
 
 namespace {
 const QString Mp3Extension = QStringLiteral(".mp3");
@@ -36,7 +36,7 @@ void TfrmTolvane::btnConvertSingleClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
     const QString source = ui->edFileName->text();
-    if (!QFileInfo(source).isFile()) {
+    if (!IsExistingFile(source)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SELECTED_FILE_DONT_EXISTS]);
         return;
     }
@@ -49,7 +49,7 @@ void TfrmTolvane::btnConvertSingleClick() {
     const std::optional<QString> dest = TheDialogs().SaveFile(request);
     if (!dest)
         return;
-    if (QFileInfo(*dest).isFile() && !Confirmed(language[Text::OVERWRITE_PROMPT]))
+    if (IsExistingFile(*dest) && !Confirmed(language[Text::OVERWRITE_PROMPT]))
         return;
     ConvertFile(source, *dest, ui->rbSingleToSmp->isChecked());
 }

@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "ProgramFolder.h"
 #include "ui_TolvaneFrm.h"
+#include "PathBytes.h"
 
 #include <QCompleter>
 #include <QFile>
@@ -24,7 +25,7 @@ const QString FileNameFilter =
     QStringLiteral("Archivos soportados (.smp y .mp3)|*.smp;*.mp3|Archivos .mp3|*.mp3|Archivos .smp|*.smp");
 
 bool FileExists(const QString& path) {
-    return QFileInfo(path).isFile();
+    return IsExistingFile(path);
 }
 
 void WriteSpanishLanguageIfMissing() {
@@ -50,7 +51,7 @@ Settings ReadSettings() {
     Settings settings;
     settings.device = ini.ReadInteger("AUDIO", "DEVICE", -1);
     if (ini.ValueExists("LANGUAGE", "FILE"))
-        settings.languageFile = QFile::decodeName(ini.ReadString("LANGUAGE", "FILE", "spa.lan"));
+        settings.languageFile = PathFromBytes(ini.ReadString("LANGUAGE", "FILE", "spa.lan"));
     return settings;
 }
 } // namespace
