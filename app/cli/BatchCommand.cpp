@@ -9,6 +9,9 @@
 
 
 namespace {
+// How many existing destinations the refusal names before "and N more".
+constexpr qsizetype ShownExisting = 3;
+
 int Batch(const CliOptions& options) {
     const QString folder = options.Operands(1, 1)[0];
     const QString target = TargetOption(options);
@@ -21,17 +24,27 @@ int Batch(const CliOptions& options) {
     const QString sourceExtension = scramble ? QStringLiteral(".mp3") : QStringLiteral(".smp");
 
     InstallInterruptHandler();
-    const QStringList files = CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")));
+    const QStringList files =
+        CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")), [](const QString& path) {
+            PrintError(QStringLiteral("Skipping \"%1\": not a regular file").arg(path));
+        });
+    // A walk that a signal cut short found nothing for sure: the batch is cancelled.
+    if (Interrupted())
+        throw OperationInterrupted();
     if (files.isEmpty())
         throw AppError(FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
+    CheckSharedDestinations(files);
+    if (!options.Has(QStringLiteral("force"))) {
+        if (const QStringList existing = ExistingDestinations(files); !existing.isEmpty())
+            throw AppError(QStringLiteral("These files exist already: %1. Nothing was converted; --force replaces them.")
+                               .arg(NamesList(existing, ShownExisting)));
+    }
     const ConvertHooks hooks = ConversionHooks(options);
     const BatchOutcome outcome = ConvertBatch(files, [&](const QString& source, const QString& destination) {
         ConvertFileCore(source, destination, scramble, hooks);
     });
-    if (outcome == BatchOutcome::Cancelled) {
-        PrintError(language[Text::CONVERTION_CANCELLED]);
-        return ExitCancelled;
-    }
+    if (outcome == BatchOutcome::Cancelled)
+        throw OperationInterrupted();
     if (!options.Has(QStringLiteral("quiet")))
         PrintMessage(language[Text::CONVERSION_ENDED]);
     return ExitSuccess;
@@ -41,8 +54,10 @@ int Batch(const CliOptions& options) {
 CliCommand BatchCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("recursive"), {}, QStringLiteral("take the files of the subfolders too")});
-    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--normalize] DIR"),
+    options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace existing destinations")});
+    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--force] [--normalize] DIR"),
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
-                           "the other extension, replacing files of that name. Ctrl-C stops after the current file."),
+                           "the other extension. Existing files of those names are replaced only with --force. "
+                           "Ctrl-C stops at once: the file under way is left as it was."),
             std::move(options), Batch};
 }

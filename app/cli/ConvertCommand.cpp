@@ -29,9 +29,11 @@ int Convert(const CliOptions& options) {
         throw AppError(DestinationExists());
 
     InstallInterruptHandler();
+    // A signal meanwhile ends the conversion at its next chunk (OperationInterrupted, see main).
     ConvertFileCore(source, destination, target == u".smp", ConversionHooks(options));
-    // The file, once begun, is converted to its end; a Ctrl-C meanwhile still ends as a cancel.
-    return Interrupted() ? ExitCancelled : ExitSuccess;
+    if (Interrupted())
+        throw OperationInterrupted();
+    return ExitSuccess;
 }
 } // namespace
 

@@ -96,7 +96,7 @@ int Play(const CliOptions& options) {
         if (show)
             std::fputs("\r\033[K", stderr);
         if (Interrupted())
-            return ExitCancelled;
+            return InterruptedStatus();
     }
     return ExitSuccess;
 }

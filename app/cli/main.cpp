@@ -4,6 +4,8 @@
 #include "CliOutput.h"
 #include "CliSetup.h"
 #include "Commands.h"
+#include "Interrupt.h"
+#include "Language.h"
 #include "PathBytes.h"
 
 #include <QCoreApplication>
@@ -94,8 +96,15 @@ int main(int argc, char** argv) {
         return Run(arguments);
     } catch (const UsageError& error) {
         return UsageFailure(error.text());
+    } catch (const OperationInterrupted&) {
+        PrintError(CurrentLanguage()[Text::CONVERTION_CANCELLED]);
+        return InterruptedStatus();
     } catch (const AppError& error) {
         PrintError(error.text());
+        return ExitError;
+    } catch (const std::exception& error) {
+        // Never an abort: whatever else went wrong is reported like any error.
+        PrintError(QString::fromLocal8Bit(error.what()));
         return ExitError;
     }
 }

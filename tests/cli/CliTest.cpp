@@ -226,7 +226,7 @@ TEST_F(CliTest, BatchConvertsTheFilesOfTheFolderAndOnRequestItsSubfolders) {
     EXPECT_EQ(ReadAll(File("music/B.smp")), Transformed(original, true));
     EXPECT_EQ(ReadAll(File("music/c.smp")), original);
 
-    result = Run({S("batch"), S("--quiet"), S("--recursive"), S("--to"), S("smp"), S("music")});
+    result = Run({S("batch"), S("--quiet"), S("--recursive"), S("--force"), S("--to"), S("smp"), S("music")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_EQ(ReadAll(File("music/sub/d.smp")), Transformed(original, true));
@@ -247,7 +247,8 @@ TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
     EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, S("Conversion finished.\n"));
 
     WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=gone.lan\r\n");
-    EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, Spanish(Text::CONVERSION_ENDED) + u'\n');
+    EXPECT_EQ(Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")}).out,
+              Spanish(Text::CONVERSION_ENDED) + u'\n');
 }
 
 TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
@@ -282,7 +283,7 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
         int master = -1;
         int slave = -1;
         ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        QStringList arguments{S("batch"), S("--to"), S("smp"), S("music")};
+        QStringList arguments{S("batch"), S("--force"), S("--to"), S("smp"), S("music")};
         if (quiet)
             arguments.append(S("--quiet"));
         const Result result = Run(arguments, [slave] { ::dup2(slave, STDERR_FILENO); });
@@ -302,37 +303,192 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
     }
 }
 
-// Ctrl-C while the batch converts a file: that file is finished, the rest are skipped. A named pipe
-// among the sources holds the batch at a known file until the test has sent the signal.
-TEST_F(CliTest, CtrlCDuringABatchFinishesTheCurrentFileAndSkipsTheRest) {
+// Starts tolvane-cli with the shutdown signals blocked and sends one at once: it waits, pending,
+// until the program installs its handler (which unblocks them), so it arrives at a known point.
+// This function is called in the child before the program starts.
+void BlockShutdownSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+// Ctrl-C while the batch walks its folder cancels it: nothing is converted, and the answer is the
+// cancel, not "no files found".
+TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
-    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3", "music/4.mp3"})
+    for (const char* name : {"music/1.mp3", "music/2.mp3"})
         WriteAll(File(name), "data");
-    const QByteArray pipe = QFile::encodeName(File("music/pipe.mp3"));
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess process;
+    process.setChildProcessModifier(BlockShutdownSignals);
+    Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
+    ::kill(pid_t(process.processId()), SIGINT);
+    const Result result = Finish(process);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+    EXPECT_EQ(Names("music"), QStringList({S("1.mp3"), S("2.mp3")}));
+}
+
+// A signal while the batch works on a file (here: while the stand-in gain program levels it) ends
+// the batch before that file is written; the files before it stay converted, nothing else is left.
+TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3"})
+        WriteAll(File(name), "data");
     QStringList order;
     WalkDirectory(
         File("music"), S(".mp3"), false, [&](const QString& path) { order.append(path); }, nullptr, S("*.*"), {},
         nullptr);
+    ASSERT_EQ(order.size(), 3);
+    const QString held = order[1].mid(order[1].lastIndexOf(u'/') + 1);
+    WriteAll(File("mp3gain"), QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; sleep 1;; esac\n")
+                                  .arg(held, File("started"))
+                                  .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     QProcess process;
-    Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
-    int writer = -1;
-    for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
-        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-        if (writer < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GE(writer, 0) << "the batch never opened the pipe";
-    ::kill(pid_t(process.processId()), SIGINT);
-    ::close(writer);
+    Start(process, {S("batch"), S("--normalize"), S("--to"), S("smp"), S("music")});
+    for (int waited = 0; !QFile::exists(File("started")) && waited < 30000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(QFile::exists(File("started"))) << "the batch never levelled " << held.toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
     const Result result = Finish(process);
 
-    EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
-    const qsizetype converted = order.indexOf(File("music/pipe.mp3")) + 1;
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    EXPECT_TRUE(result.err.endsWith(Spanish(Text::CONVERTION_CANCELLED) + u'\n')) << result.err.toStdString();
     for (qsizetype i = 0; i < order.size(); ++i)
-        EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i < converted) << order[i].toStdString();
+        EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i == 0) << order[i].toStdString();
     EXPECT_EQ(Names("music").filter(S(".part")), QStringList());
+}
+
+// Each shutdown signal ends a conversion under way at its next chunk, also one waiting on a pipe:
+// the temporary file is removed, an existing destination keeps its content, the status is 128 + the
+// signal's number.
+TEST_F(CliTest, ASignalEndsAConversionAtOnceAndLeavesNothing) {
+    const QByteArray pipe = QFile::encodeName(File("pipe.mp3"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const struct {
+        int signal;
+        bool destinationExists;
+        bool writerOpens; // else the program still waits for a writer of the pipe
+    } cases[] = {
+        {SIGINT, true, true},
+        {SIGTERM, false, true},
+        {SIGHUP, true, true},
+        {SIGINT, false, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.signal);
+        QFile::remove(File("out.smp"));
+        if (entry.destinationExists)
+            WriteAll(File("out.smp"), "old");
+        QProcess process;
+        Start(process, {S("convert"), S("--force"), S("--to"), S("smp"), File("pipe.mp3"), File("out.smp")});
+        int writer = -1;
+        if (entry.writerOpens) {
+            for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
+                writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_GE(writer, 0) << "the conversion never opened the pipe";
+            const QByteArray chunk(300 * 1024, 'x');
+            ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
+            ASSERT_EQ(::write(writer, chunk.constData(), std::size_t(chunk.size())), chunk.size());
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ::kill(pid_t(process.processId()), entry.signal);
+        const Result result = Finish(process); // the writer is still open: the pipe has not ended
+        if (writer >= 0)
+            ::close(writer);
+
+        EXPECT_EQ(result.status, 128 + entry.signal) << result.err.toStdString();
+        EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+        if (entry.destinationExists)
+            EXPECT_EQ(ReadAll(File("out.smp")), "old");
+        else
+            EXPECT_FALSE(QFile::exists(File("out.smp")));
+        EXPECT_EQ(Names().filter(S(".part")), QStringList());
+    }
+}
+
+// Only regular files (and links to them) are sources of a batch: a pipe, a broken link or a socket
+// of the source type is skipped with a line on standard error instead of hanging or failing the batch.
+TEST_F(CliTest, ABatchSkipsWhatIsNoFile) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteAll(File("music/song.mp3"), "data");
+    ASSERT_TRUE(QFile::link(File("music/song.mp3"), File("music/link.mp3")));
+    ASSERT_TRUE(QFile::link(File("music/gone.mp3"), File("music/broken.mp3")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("music/pipe.mp3")).constData(), 0600), 0);
+    const Result result = Run({S("batch"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    QStringList skipped = result.err.split(u'\n', Qt::SkipEmptyParts);
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({S("Skipping \"music/broken.mp3\": not a regular file"),
+                                    S("Skipping \"music/pipe.mp3\": not a regular file")}));
+    EXPECT_EQ(ReadAll(File("music/song.smp")), Transformed("data", true));
+    EXPECT_EQ(ReadAll(File("music/link.smp")), Transformed("data", true));
+}
+
+// Playing something that is no file fails at once instead of waiting on it.
+TEST_F(CliTest, PlayingAPipeFailsAtOnce) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.smp")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.mp3")).constData(), 0600), 0);
+    for (const char* name : {"pipe.smp", "pipe.mp3"}) {
+        const Result result = Run({S("play"), S("--device"), S("0"), File(name)});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+}
+
+// Two sources that one destination would take refuse the whole batch, naming both; destinations
+// that exist refuse it too unless --force: up to three named, then how many more.
+TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
+    ASSERT_TRUE(QDir().mkpath(File("music/sub")));
+    for (const char* name : {"music/a.mp3", "music/sub/b.mp3", "music/sub/b.MP3"})
+        WriteAll(File(name), "data");
+    for (const bool recursive : {false, true}) {
+        QStringList arguments{S("batch"), S("--to"), S("smp"), File("music")};
+        if (recursive)
+            arguments.insert(1, S("--recursive"));
+        const Result result = Run(arguments);
+        if (!recursive) {
+            EXPECT_EQ(result.status, 0);
+            QFile::remove(File("music/a.smp"));
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        const QString first = File("music/sub/b.mp3"), second = File("music/sub/b.MP3");
+        const QString message = S("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.\n");
+        EXPECT_TRUE(result.err == message.arg(first, second, File("music/sub/b.smp")) ||
+                    result.err == message.arg(second, first, File("music/sub/b.smp")))
+            << result.err.toStdString();
+    }
+    EXPECT_EQ(Names("music"), QStringList({S("a.mp3")}));
+    EXPECT_EQ(Names("music/sub"), QStringList({S("b.MP3"), S("b.mp3")}));
+
+    ASSERT_TRUE(QFile::remove(File("music/sub/b.MP3")));
+    for (const char* name : {"music/c.mp3", "music/d.mp3", "music/e.mp3"})
+        WriteAll(File(name), "data");
+    for (const char* name : {"music/a.smp", "music/c.smp", "music/d.smp", "music/e.smp", "music/sub/b.smp"})
+        WriteAll(File(name), "old");
+    Result result = Run({S("batch"), S("--recursive"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("These files exist already: \""))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith(S("\" and 2 more. Nothing was converted; --force replaces them.\n")))
+        << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("music/sub/b.smp")), "old");
+    for (const char* name : {"music/c.smp", "music/d.smp"})
+        QFile::remove(File(name));
+    result = Run({S("batch"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 1);
+    for (const char* name : {"\"music/a.smp\"", "\"music/e.smp\""})
+        EXPECT_TRUE(result.err.contains(S(name))) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(S("more"))) << result.err.toStdString();
+    result = Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(ReadAll(File("music/e.smp")), Transformed("data", true));
 }
 } // namespace
