@@ -491,4 +491,60 @@ TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(ReadAll(File("music/e.smp")), Transformed("data", true));
 }
+// File names are bytes: a Latin-1 name (no UTF-8) is converted, walked and recorded in the settings
+// file as it is, and messages show its odd byte escaped. The arguments go through a shell, since
+// QProcess would pass them as UTF-8.
+TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
+    const auto writeBytes = [&](const QByteArray& name, const QByteArray& content) {
+        FILE* made = std::fopen(QByteArray(folder + name).constData(), "wb");
+        ASSERT_NE(made, nullptr) << name.constData();
+        std::fwrite(content.constData(), 1, std::size_t(content.size()), made);
+        std::fclose(made);
+    };
+    const auto readBytes = [&](const QByteArray& name) {
+        QByteArray content;
+        if (FILE* file = std::fopen(QByteArray(folder + name).constData(), "rb")) {
+            char buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                content.append(buffer, qsizetype(got));
+            std::fclose(file);
+        }
+        return content;
+    };
+    const auto runShell = [&](const QString& command) {
+        QProcess process;
+        process.setProgram(S("/bin/sh"));
+        process.setArguments({S("-c"), command});
+        process.setWorkingDirectory(m_dir.path());
+        process.start();
+        EXPECT_TRUE(process.waitForStarted());
+        return Finish(process);
+    };
+    const QByteArray original = RandomBytes(5000);
+    writeBytes("canci\xF3n.mp3", original);
+    Result result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\""));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(readBytes("canci\xF3n.smp"), Transformed(original, true));
+
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    writeBytes("music/\xE9t\xE9.mp3", original);
+    result = runShell(S("./tolvane-cli batch --to smp music"));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(readBytes("music/\xE9t\xE9.smp"), Transformed(original, true));
+
+    result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\" \"$(printf 'no\\351/x.smp')\""));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("Cannot create file \"%1/no\\xE9/x.smp\". %2\n").arg(m_dir.path(), S(std::strerror(ENOENT))));
+
+    // A language file whose name is Latin-1, recorded in the settings file byte for byte.
+    TLanguage english = Spanish();
+    english[Text::CONVERSION_ENDED] = S("Conversion finished.");
+    SaveLanguage(File("english.lan"), english);
+    ASSERT_EQ(std::rename(QByteArray(folder + "english.lan").constData(), QByteArray(folder + "ingl\xE9s.lan").constData()),
+              0);
+    writeBytes("tolvane.ini", "[LANGUAGE]\r\nFILE=ingl\xE9s.lan\r\n");
+    result = runShell(S("./tolvane-cli batch --force --to smp music"));
+    EXPECT_EQ(result.out, S("Conversion finished.\n")) << result.err.toStdString();
+}
 } // namespace
