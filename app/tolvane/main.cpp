@@ -1,6 +1,8 @@
 // The window program. Start-up runs in this order: the activity log, the regional defaults, the
 // audio plug-ins; then the application and the main window. Shutdown runs in the reverse order:
 // the window, the audio layer and its plug-ins, the log's closing line.
+#include "AppError.h"
+#include "ErrorDisplay.h"
 #include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
 #include "MzkProgressFrm.h"
@@ -69,11 +71,19 @@ int main(int argc, char** argv) {
     SetProgressWindowFactory(MakeProgressWindow);
     InstallMensajesPresenter();
 
-    TfrmTolvane window;
-    window.setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
-    if (ShutdownSignals::Requested())
+    // An error that escapes the start-up (a settings file that cannot be read) is shown, never an abort.
+    try {
+        TfrmTolvane window;
+        window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
+                                               window.screen()->availableGeometry()));
+        if (ShutdownSignals::Requested())
+            return 0;
+        window.show();
+        return application.exec();
+    } catch (const OperationInterrupted&) {
         return 0;
-    window.show();
-    return application.exec();
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error));
+        return 1;
+    }
 }
