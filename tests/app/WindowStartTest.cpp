@@ -1,8 +1,10 @@
+#include "PathBytes.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
     dialogs.AnswerFile(std::nullopt);
@@ -63,6 +65,26 @@ TEST_F(WindowTest, ALanguageChosenElsewhereIsRecordedByItsBareName) {
     const auto next = Start();
     EXPECT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(next->windowTitle(), QStringLiteral("SMP <-> MP3"));
+}
+
+// File names are bytes: a language file whose name is Latin-1 is chosen, recorded in the settings
+// file byte for byte, and loaded from that record at the next start.
+TEST_F(WindowTest, ALanguageFileNameThatIsNotUtf8IsRecordedAndReadBackByteForByte) {
+    const QByteArray name = "ingl\xE9s.lan";
+    const QByteArray path = QFile::encodeName(folder.File(QString())) + name;
+    FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[frmTolvane]\r\nCAPTION=English\r\n", file);
+    std::fclose(file);
+    dialogs.AnswerFile(PathFromBytes(path));
+    const auto window = Start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("English"));
+    EXPECT_TRUE(Settings().endsWith(QByteArray("[LANGUAGE]\r\nFILE=" + name + "\r\n"))) << Settings().constData();
+
+    CurrentLanguage() = TLanguage{};
+    const auto next = Start();
+    EXPECT_EQ(dialogs.History().size(), 1u) << "the recorded language opens without asking";
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("English"));
 }
 
 TEST_F(WindowTest, AMissingSpaLanIsWrittenAgainAndAnExistingOneIsKept) {
