@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,30 @@ QByteArray PathToBytes(QStringView path) {
         }
     }
     return bytes;
+}
+
+QString PathFromQtName(const QString& path) {
+    if (path.isEmpty() || PathExists(path))
+        return path;
+    const QStringList parts = path.split(u'/');
+    QString recovered = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString folder = recovered.isEmpty() ? QStringLiteral("/") : recovered;
+        QString part = parts[i];
+        if (!part.isEmpty() && !PathExists(recovered + u'/' + part)) {
+            QStringList matches;
+            if (DIR* entries = ::opendir(PathToBytes(folder).constData())) {
+                while (const dirent* entry = ::readdir(entries))
+                    if (QString::fromUtf8(entry->d_name) == part)
+                        matches.append(PathFromBytes(entry->d_name));
+                ::closedir(entries);
+            }
+            if (matches.size() == 1)
+                part = matches.first();
+        }
+        recovered += u'/' + part;
+    }
+    return recovered;
 }
 
 QString PathForDisplay(QString path) {

@@ -15,6 +15,13 @@
 QString PathFromBytes(QByteArrayView bytes);
 QByteArray PathToBytes(QStringView path);
 
+// A path as Qt's own file classes give it (its file dialogs, completers and models decode names as
+// UTF-8 and put U+FFFD for bytes that are not): each part that does not exist under that name is
+// matched against the entries of its folder as Qt shows them, and a single match takes that
+// entry's true bytes. Parts that exist, that do not exist at all (a new file) or match more than
+// one entry stay as given.
+QString PathFromQtName(const QString& path);
+
 // The path as messages show it: each kept byte written as "\xNN" (two capital hex digits).
 QString PathForDisplay(QString path);
 

@@ -13,7 +13,8 @@
 void TfrmTolvane::btnBatchConvertClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
-    const QString dir = ui->edDirname->text();
+    // The folder edit completes names as Qt shows them: the folder is found by its true bytes.
+    const QString dir = PathFromQtName(ui->edDirname->text());
     if (!IsExistingFolder(dir)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SOURCE_DIR_NOT_FOUND]);
         return;

@@ -35,7 +35,7 @@ void TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool s
 void TfrmTolvane::btnConvertSingleClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
-    const QString source = ui->edFileName->text();
+    const QString source = PathFromQtName(ui->edFileName->text());
     if (!IsExistingFile(source)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SELECTED_FILE_DONT_EXISTS]);
         return;

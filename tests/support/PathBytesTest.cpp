@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 // Names as the system holds them: UTF-8, Latin-1 and byte runs that are no UTF-8 at all.
@@ -68,5 +69,23 @@ TEST(PathBytesTest, AbsolutePathFoldsDotsAsText) {
     EXPECT_EQ(AbsolutePath(QStringLiteral("/a/./b/../c")), QStringLiteral("/a/c"));
     EXPECT_TRUE(AbsolutePath(QStringLiteral("x")).startsWith(u'/'));
     EXPECT_TRUE(AbsolutePath(QStringLiteral("x")).endsWith(u"/x"));
+}
+} // namespace
+
+namespace {
+// A name that Qt's dialogs gave back with U+FFFD for its odd bytes finds its true bytes again.
+TEST(PathBytesTest, AQtNameFindsTheEntryItStandsFor) {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir(QByteArray(root + "/m\xFAsica").constData(), 0700), 0);
+    const QByteArray song = root + "/m\xFAsica/canci\xF3n.mp3";
+    FILE* made = std::fopen(song.constData(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    const QString shownByQt = QString::fromUtf8(song); // U+FFFD in place of each odd byte
+    EXPECT_EQ(PathToBytes(PathFromQtName(shownByQt)), song);
+    EXPECT_EQ(PathToBytes(PathFromQtName(QString::fromUtf8(root + "/m\xFAsica/new.smp"))),
+              root + "/m\xFAsica/new.smp") << "a new file in a recovered folder";
+    EXPECT_EQ(PathFromQtName(dir.path()), dir.path());
 }
 } // namespace
