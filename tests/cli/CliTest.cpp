@@ -441,6 +441,8 @@ TEST_F(CliTest, PlayingAPipeFailsAtOnce) {
         EXPECT_EQ(result.status, 1) << name;
         EXPECT_FALSE(result.err.isEmpty());
     }
+    const Result result = Run({S("play"), S("--device"), S("0"), File("pipe.smp")});
+    EXPECT_EQ(result.err, S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.smp")));
 }
 
 // Two sources that one destination would take refuse the whole batch, naming both; destinations
