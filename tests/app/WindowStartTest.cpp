@@ -87,6 +87,21 @@ TEST_F(WindowTest, ALanguageFileNameThatIsNotUtf8IsRecordedAndReadBackByteForByt
     EXPECT_EQ(next->windowTitle(), QStringLiteral("English"));
 }
 
+// A language file whose name holds a line break (legal on Linux) is refused with a clear error
+// instead of writing lines of its own into the settings file.
+TEST_F(WindowTest, ALanguageFileNameWithALineBreakIsRefused) {
+    const QString name = File("x.lan\n[AUDIO]\nDEVICE=3.lan");
+    WriteAll(name, "[frmTolvane]\r\nCAPTION=Injected\r\n");
+    WriteAll(File("tolvane.ini"), "[AUDIO]\r\nDEVICE=0\r\n");
+    dialogs.AnswerFile(name);
+    const auto window = Start();
+    EXPECT_EQ(Settings(), "[AUDIO]\r\nDEVICE=0\r\n");
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[1].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(dialogs.History()[1].text.endsWith(QStringLiteral(" holds a line break.")))
+        << dialogs.History()[1].text.toStdString();
+}
+
 TEST_F(WindowTest, AMissingSpaLanIsWrittenAgainAndAnExistingOneIsKept) {
     WriteAll(File("other.lan"), "[frmTolvane]\r\nCAPTION=Other\r\n");
     WriteSettings("other.lan");
