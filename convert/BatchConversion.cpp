@@ -24,8 +24,9 @@ void CheckSharedDestinations(const QStringList& files) {
     for (const QString& source : files) {
         const QString destination = TargetFileName(source);
         if (const auto found = sourceOf.constFind(destination); found != sourceOf.cend())
-            throw AppError(QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
-                               .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)));
+            throw AppError(
+                QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
+                    .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)));
         sourceOf.insert(destination, &source);
     }
 }

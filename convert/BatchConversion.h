@@ -29,8 +29,8 @@ using ConvertBatchFile = std::function<void(const QString& source, const QString
 enum class BatchOutcome { Completed, Cancelled };
 
 // Converts every file into the same name with its target extension, replacing an existing file
-// of that name; first CheckSharedDestinations refuses the whole batch when two would share one, under an outer progress level of one step per file that offers a cancel. The
-// cancel is read before the first file and after every file: the file being converted is finished,
-// the rest are skipped. An error ends the batch and reaches the caller; the files converted before
-// it stay converted.
+// of that name; first CheckSharedDestinations refuses the whole batch when two would share one, under an outer progress
+// level of one step per file that offers a cancel. The cancel is read before the first file and after every file: the
+// file being converted is finished, the rest are skipped. An error ends the batch and reaches the caller; the files
+// converted before it stay converted.
 BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert);

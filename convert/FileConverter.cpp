@@ -3,20 +3,20 @@
 #include "Codec.h"
 #include "FileErrors.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ReplacementFile.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
 #include "mzkUtilsWalker.h"
-#include "PathBytes.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
-#include <new>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
+#include <limits>
 #include <memory>
+#include <new>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +25,8 @@ constexpr qint64 BlockSize = 1024; // one progress step
 // What one read and one write move: small enough to stay in the processor's cache from the read
 // through the transform to the write.
 constexpr qint64 ChunkSize = 256 * BlockSize;
-// The chunk's buffer starts on a page: the kernel copies from the page cache into such a buffer
-// several times faster than into one that starts elsewhere in a page.
+// The chunk's buffer starts on a page: on some processors the kernel copies from the page cache
+// into such a buffer several times faster than into one that starts elsewhere in a page.
 constexpr std::size_t PageSize = 4096;
 const QString ProgressCaption = QStringLiteral("Por favor espere ...");
 

@@ -75,8 +75,7 @@ public:
             if (::link(bytes.constData(), link.constData()) == 0) {
                 m_link = link;
                 m_file = bytes;
-            }
-            else if (errno != EEXIST || attempt == 100)
+            } else if (errno != EEXIST || attempt == 100)
                 throw AppError(QStringLiteral("Cannot give \"%1\" to the gain program. %2")
                                    .arg(PathForDisplay(fileName), QString::fromLocal8Bit(std::strerror(errno))));
         }
@@ -95,7 +94,8 @@ public:
     void Finish() {
         if (m_link.isEmpty())
             return;
-        struct stat file {}, link {};
+        struct stat file {
+        }, link{};
         const bool replaced = ::stat(m_file.constData(), &file) == 0 && ::stat(m_link.constData(), &link) == 0 &&
                               (file.st_dev != link.st_dev || file.st_ino != link.st_ino);
         if (replaced && ::rename(m_link.constData(), m_file.constData()) == 0)

@@ -59,8 +59,9 @@ void CheckPresent(IniFile& file, const QByteArray& section, const QByteArray& ke
     if (file.ValueExists(section, key))
         return;
     if (missing == MissingValue::Refuse)
-        throw AppError(QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
-                           .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)));
+        throw AppError(
+            QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
+                .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)));
     file.WriteString(section, key, defaultValue);
 }
 

@@ -21,7 +21,8 @@ QString Format(FileError kind) {
 }
 
 QString Cause(int error) {
-    return error == NotARegularFile ? QStringLiteral("Not a regular file") : QString::fromLocal8Bit(std::strerror(error));
+    return error == NotARegularFile ? QStringLiteral("Not a regular file")
+                                    : QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
 

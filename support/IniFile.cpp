@@ -217,9 +217,12 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key, cons
 void IniFile::WriteStrings(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries)
         if (HoldsLineBreak(entry.section) || HoldsLineBreak(entry.key) || HoldsLineBreak(entry.value))
-            throw AppError(QStringLiteral("Unable to write to %1: the value of %2 holds a line break")
-                               .arg(PathForDisplay(m_fileName), PathFromBytes(QByteArray(entry.section + '/' + entry.key))));
-    const auto writeError = [this] { return AppError(QStringLiteral("Unable to write to %1").arg(PathForDisplay(m_fileName))); };
+            throw AppError(
+                QStringLiteral("Unable to write to %1: the value of %2 holds a line break")
+                    .arg(PathForDisplay(m_fileName), PathFromBytes(QByteArray(entry.section + '/' + entry.key))));
+    const auto writeError = [this] {
+        return AppError(QStringLiteral("Unable to write to %1").arg(PathForDisplay(m_fileName)));
+    };
     std::optional<QByteArray> existing;
     try {
         existing = ReadContent(m_fileName);

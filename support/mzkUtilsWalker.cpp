@@ -31,9 +31,9 @@ mode_t ModeOf(int dirFd, const char* name, bool followLink) {
 // What an entry is; a symbolic link counts as what it points at (a folder is never entered
 // through it), a broken link as Other, like a pipe, a device or a socket.
 EntryKind KindOf(int dirFd, const dirent& entry) {
-    const mode_t own = entry.d_type == DT_REG   ? S_IFREG
-                       : entry.d_type == DT_DIR ? S_IFDIR
-                       : entry.d_type == DT_LNK ? S_IFLNK
+    const mode_t own = entry.d_type == DT_REG       ? S_IFREG
+                       : entry.d_type == DT_DIR     ? S_IFDIR
+                       : entry.d_type == DT_LNK     ? S_IFLNK
                        : entry.d_type == DT_UNKNOWN ? ModeOf(dirFd, entry.d_name, false) & S_IFMT
                                                     : 0;
     if (S_ISLNK(own)) {

@@ -12,9 +12,9 @@ using TFileFoundProc = void (*)(const QString& path);
 // ("*.*" matches every name; other masks are wildcards compared without regard to case). Every
 // regular file (or link to one) whose extension is in Extensions (";"-separated, empty accepts all)
 // goes to OnFile, or to OnFileProc when OnFile is empty; any other entry that is no folder (a
-// broken link, a pipe, a device, a socket) and would have been taken goes to OnSkipped, if given. Every subfolder goes to OnDirectory; with Recurse the walk goes
-// down into it, depth first, unless its full path is in Exclusions (compared without regard to
-// case). With Recurse every subfolder is visited, also one whose name the mask does not match.
+// broken link, a pipe, a device, a socket) and would have been taken goes to OnSkipped, if given. Every subfolder goes
+// to OnDirectory; with Recurse the walk goes down into it, depth first, unless its full path is in Exclusions (compared
+// without regard to case). With Recurse every subfolder is visited, also one whose name the mask does not match.
 // Symlinked folders are reported but never entered. Hidden entries are listed like any other.
 // Entries come in the order the file system lists them. A folder that cannot be listed yields
 // nothing; an error raised by a callback ends the walk and reaches the caller. The walk stops

@@ -7,7 +7,6 @@
 #include "Language.h"
 #include "PathBytes.h"
 
-
 namespace {
 // How many existing destinations the refusal names before "and N more".
 constexpr qsizetype ShownExisting = 3;
@@ -36,8 +35,9 @@ int Batch(const CliOptions& options) {
     CheckSharedDestinations(files);
     if (!options.Has(QStringLiteral("force"))) {
         if (const QStringList existing = ExistingDestinations(files); !existing.isEmpty())
-            throw AppError(QStringLiteral("These files exist already: %1. Nothing was converted; --force replaces them.")
-                               .arg(NamesList(existing, ShownExisting)));
+            throw AppError(
+                QStringLiteral("These files exist already: %1. Nothing was converted; --force replaces them.")
+                    .arg(NamesList(existing, ShownExisting)));
     }
     const ConvertHooks hooks = ConversionHooks(options);
     const BatchOutcome outcome = ConvertBatch(files, [&](const QString& source, const QString& destination) {

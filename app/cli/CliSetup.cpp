@@ -5,11 +5,10 @@
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "SmallFile.h"
 #include "TerminalProgress.h"
-#include "PathBytes.h"
-
 
 namespace {
 void LoadLanguage() {

@@ -4,9 +4,8 @@
 #include "FileNames.h"
 #include "Interrupt.h"
 #include "Language.h"
-#include "TargetExtension.h"
 #include "PathBytes.h"
-
+#include "TargetExtension.h"
 
 namespace {
 // The first sentence of the overwrite question: the refusal without --force.

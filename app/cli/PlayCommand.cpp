@@ -5,10 +5,9 @@
 #include "Commands.h"
 #include "Interrupt.h"
 #include "MzkDXPlayer.h"
-#include "Player.h"
 #include "PathBytes.h"
+#include "Player.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <limits>

@@ -6,13 +6,13 @@
 #include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
 #include "MzkProgressFrm.h"
+#include "PathBytes.h"
 #include "QtDialogs.h"
 #include "ShutdownSignals.h"
 #include "TolvaneApplication.h"
 #include "TolvaneFrm.h"
 #include "mzkDebugUtils.h"
 #include "mzkUtilsFormats.h"
-#include "PathBytes.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     // An error that escapes the start-up (a settings file that cannot be read) is shown, never an abort.
     try {
         TfrmTolvane window;
-        window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                               window.screen()->availableGeometry()));
+        window.setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
         if (ShutdownSignals::Requested())
             return 0;
         window.show();

@@ -2,11 +2,11 @@
 #include "BatchConversion.h"
 #include "CommandSupport.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
 #include "mzkUtilsWalker.h"
 #include "ui_TolvaneFrm.h"
-#include "PathBytes.h"
 
 #include <QScopeGuard>
 

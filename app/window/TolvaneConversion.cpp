@@ -3,12 +3,11 @@
 #include "CommandSupport.h"
 #include "FileConverter.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
 #include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
-#include "PathBytes.h"
-
 
 namespace {
 const QString Mp3Extension = QStringLiteral(".mp3");

@@ -6,9 +6,9 @@
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "ui_TolvaneFrm.h"
-#include "PathBytes.h"
 
 #include <QCompleter>
 #include <QFile>

@@ -1,11 +1,10 @@
 // The main window's language: its captions from a language file, and the language chooser.
 #include "IniFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
-#include "PathBytes.h"
-
 
 void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
     ReadLanguageFile(fileName, language);

@@ -3,8 +3,8 @@
 #include "Dialogs.h"
 #include "Language.h"
 #include "MzkLevel.h"
-#include "Player.h"
 #include "PathBytes.h"
+#include "Player.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
 

@@ -537,14 +537,16 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
 
     result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\" \"$(printf 'no\\351/x.smp')\""));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("Cannot create file \"%1/no\\xE9/x.smp\". %2\n").arg(m_dir.path(), S(std::strerror(ENOENT))));
+    EXPECT_EQ(result.err,
+              S("Cannot create file \"%1/no\\xE9/x.smp\". %2\n").arg(m_dir.path(), S(std::strerror(ENOENT))));
 
     // A language file whose name is Latin-1, recorded in the settings file byte for byte.
     TLanguage english = Spanish();
     english[Text::CONVERSION_ENDED] = S("Conversion finished.");
     SaveLanguage(File("english.lan"), english);
-    ASSERT_EQ(std::rename(QByteArray(folder + "english.lan").constData(), QByteArray(folder + "ingl\xE9s.lan").constData()),
-              0);
+    ASSERT_EQ(
+        std::rename(QByteArray(folder + "english.lan").constData(), QByteArray(folder + "ingl\xE9s.lan").constData()),
+        0);
     writeBytes("tolvane.ini", "[LANGUAGE]\r\nFILE=ingl\xE9s.lan\r\n");
     result = runShell(S("./tolvane-cli batch --force --to smp music"));
     EXPECT_EQ(result.out, S("Conversion finished.\n")) << result.err.toStdString();

@@ -42,9 +42,9 @@ TEST_F(BatchConversionTest, CollectsRegularFilesOnlyAndReportsTheRest) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.smp")).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(File("folder.smp")));
     QStringList skipped;
-    EXPECT_EQ(Sorted(CollectBatchFiles(m_dir.path(), S(".smp"), false,
-                                       [&](const QString& path) { skipped.append(path); })),
-              QStringList({File("a.smp"), File("link.smp")}));
+    EXPECT_EQ(
+        Sorted(CollectBatchFiles(m_dir.path(), S(".smp"), false, [&](const QString& path) { skipped.append(path); })),
+        QStringList({File("a.smp"), File("link.smp")}));
     EXPECT_EQ(Sorted(skipped), QStringList({File("broken.smp"), File("pipe.smp")}));
 }
 

@@ -2,8 +2,8 @@
 #include "AppError.h"
 #include "ConvertFixture.h"
 #include "FsyncRecorder.h"
-#include "mzkUtilsWalker.h"
 #include "RecordingProgressWindow.h"
+#include "mzkUtilsWalker.h"
 
 #include <QFile>
 #include <csignal>

@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 

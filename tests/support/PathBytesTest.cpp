@@ -11,14 +11,14 @@ namespace {
 // Names as the system holds them: UTF-8, Latin-1 and byte runs that are no UTF-8 at all.
 const QByteArray Names[] = {
     "plain.mp3",
-    "canci\xC3\xB3n.mp3",     // UTF-8
-    "canci\xF3n.mp3",         // Latin-1
-    "\xFF\xFE.smp",           // never UTF-8
-    "\xC0\xAF",               // an overlong '/'
-    "\xED\xA0\x80",           // a UTF-16 surrogate written as UTF-8
-    "\xE2\x82",               // a character cut short
+    "canci\xC3\xB3n.mp3",                // UTF-8
+    "canci\xF3n.mp3",                    // Latin-1
+    "\xFF\xFE.smp",                      // never UTF-8
+    "\xC0\xAF",                          // an overlong '/'
+    "\xED\xA0\x80",                      // a UTF-16 surrogate written as UTF-8
+    "\xE2\x82",                          // a character cut short
     "\xF0\x9F\x8E\xB5 \xF4\x90\x80\x80", // a character past the plane and one beyond U+10FFFF
-    "a\xCC\x81 \xE2\x82\xAC", // combining accent, euro sign
+    "a\xCC\x81 \xE2\x82\xAC",            // combining accent, euro sign
 };
 
 TEST(PathBytesTest, EveryNameComesBackByteForByte) {
@@ -84,8 +84,8 @@ TEST(PathBytesTest, AQtNameFindsTheEntryItStandsFor) {
     std::fclose(made);
     const QString shownByQt = QString::fromUtf8(song); // U+FFFD in place of each odd byte
     EXPECT_EQ(PathToBytes(PathFromQtName(shownByQt)), song);
-    EXPECT_EQ(PathToBytes(PathFromQtName(QString::fromUtf8(root + "/m\xFAsica/new.smp"))),
-              root + "/m\xFAsica/new.smp") << "a new file in a recovered folder";
+    EXPECT_EQ(PathToBytes(PathFromQtName(QString::fromUtf8(root + "/m\xFAsica/new.smp"))), root + "/m\xFAsica/new.smp")
+        << "a new file in a recovered folder";
     EXPECT_EQ(PathFromQtName(dir.path()), dir.path());
 }
 } // namespace
