@@ -38,7 +38,7 @@ QString ProgramHelp() {
         text += QStringLiteral("  %1\n").arg(UsageLine(command));
     text += QStringLiteral("\nOptions for every command:\n") + OptionLines(CommonOptions()) +
             QStringLiteral("\n'%1 COMMAND --help' describes a command. Exit status: 0 success, 1 error, "
-                           "2 wrong usage, 130 cancelled.")
+                           "2 wrong usage, 130 cancelled (128 + the signal's number).")
                 .arg(Program);
     return text;
 }
