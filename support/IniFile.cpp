@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -155,9 +157,15 @@ void SetValue(QByteArray& content, const IniFile::Entry& entry) {
 // Writes the content to a new file beside the old one and renames it into place, so a failed write
 // leaves the old content intact. The new file keeps the old one's permissions.
 bool ReplaceContent(const QString& fileName, const QByteArray& content) {
-    const QByteArray path = PathToBytes(fileName);
+    QByteArray path = PathToBytes(fileName);
     struct stat existing {};
     const bool exists = ::stat(path.constData(), &existing) == 0;
+    // A file reached through a symbolic link is replaced where the link points; the link stays.
+    if (exists) {
+        const std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.constData(), nullptr), &std::free);
+        if (target)
+            path = target.get();
+    }
     const QByteArray temporary = path + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     UniqueFd fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
     if (!fd)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -181,6 +182,15 @@ TEST_F(IniFileTest, FailedWriteNamesTheFileAndKeepsIt) {
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
+}
+
+TEST_F(IniFileTest, AFileReachedThroughALinkIsWrittenWhereTheLinkPoints) {
+    WriteAll(Path(), "[S]\r\nK=1\r\n");
+    const QString link = m_dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(Path(), link));
+    IniFile(link).WriteString("S", "K", "2");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(Path()), "[S]\r\nK=2\r\n");
 }
 
 TEST_F(IniFileTest, WriteLeavesNoTemporaryFiles) {
