@@ -40,6 +40,16 @@ void StopWhenTerminating() {
         throw OperationInterrupted();
 }
 
+// The chunk buffer, made once per thread and kept: a new one for every file of a batch would be
+// fresh pages, each faulted in by the first read into it, which costs more than the read itself.
+unsigned char* ChunkBuffer() {
+    thread_local const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
+        static_cast<unsigned char*>(std::aligned_alloc(PageSize, std::size_t(ChunkSize))), &std::free);
+    if (!buffer)
+        throw std::bad_alloc();
+    return buffer.get();
+}
+
 // How long a read of a pipe waits before it looks again whether the program is ending.
 constexpr int StreamPollMilliseconds = 100;
 
@@ -128,16 +138,13 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
     {
         const ProgressSteps steps = ProgressStepsFor(input.Info().st_size);
         ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3, ProgressCaption, false);
-        const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
-            static_cast<unsigned char*>(std::aligned_alloc(PageSize, std::size_t(ChunkSize))), &std::free);
-        if (!buffer)
-            throw std::bad_alloc();
+        unsigned char* const buffer = ChunkBuffer();
         qint64 position = 0;
         qint64 stepped = 0;
-        for (std::size_t got; (got = input.ReadNext(buffer.get(), std::size_t(ChunkSize), position)) > 0;) {
+        for (std::size_t got; (got = input.ReadNext(buffer, std::size_t(ChunkSize), position)) > 0;) {
             StopWhenTerminating();
-            TransformBuffer(*settings, buffer.get(), got, keyPosition, scramble);
-            output.Write(buffer.get(), got);
+            TransformBuffer(*settings, buffer, got, keyPosition, scramble);
+            output.Write(buffer, got);
             position += qint64(got);
             for (const qint64 blocks = Blocks(position, steps.bytesPerStep); stepped < blocks; ++stepped)
                 level.Step();
