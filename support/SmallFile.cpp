@@ -4,6 +4,7 @@
 #include "FileErrors.h"
 #include "PathBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,11 +43,16 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
         return std::nullopt;
     if (!fd)
         ThrowFileError(FileError::Open, path, error);
-    QByteArray content;
-    // One byte past the limit tells a file at the limit from a larger one.
-    content.resize(qsizetype(SmallFileLimit + 1));
+    // Room for the file as its size says and one byte more, which tells a file at its end (or at the
+    // limit) from a longer one; more room only for a file that grows while it is read.
+    constexpr qint64 Room = SmallFileLimit + 1;
+    struct stat info {};
+    const qint64 expected = ::fstat(fd.Get(), &info) == 0 ? qint64(info.st_size) : 0;
+    QByteArray content(qsizetype(std::min(expected + 1, Room)), Qt::Uninitialized);
     qint64 size = 0;
-    while (size < content.size()) {
+    while (size < Room) {
+        if (size == content.size())
+            content.resize(qsizetype(std::min(2 * size, Room)));
         const ssize_t got = ::read(fd.Get(), content.data() + size, std::size_t(content.size() - size));
         if (got < 0 && errno == EINTR)
             continue;
