@@ -48,7 +48,8 @@ private:
 } // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const char* path, std::uint64_t offset, std::uint64_t length) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe without a writer: anything but a regular file is refused below.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw BassError{BASS_ERROR_FILEOPEN};
     struct stat status {};

@@ -2,8 +2,8 @@
 
 #include "Codec.h"
 #include "FileErrors.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,10 +24,17 @@ std::int32_t KeyPositionAt(const TAlgorithm& settings, std::uint64_t offset) {
 }
 } // namespace
 
+// Opened without waiting on a pipe, and only a regular file is played: anything else fails at once.
 PlayFileReader::PlayFileReader(const QString& path)
-    : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+    : m_fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     if (m_fd < 0)
         ThrowFileError(FileError::Open, path, errno);
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile;
+        Close();
+        ThrowFileError(FileError::Open, path, error);
+    }
 }
 
 PlayFileReader::~PlayFileReader() {

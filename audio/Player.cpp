@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "FileNames.h"
 #include "MzkDXPlayer.h"
+#include "PathBytes.h"
 
 #include <QFile>
 
@@ -32,7 +33,7 @@ PlayerStream::PlayerStream(const QString& fileName) {
         if (m_handle == 0)
             m_reader.reset();
     } else {
-        m_handle = BASS_StreamCreateFile(false, QFile::encodeName(fileName).constData(), 0, 0, 0);
+        m_handle = BASS_StreamCreateFile(false, PathToBytes(fileName).constData(), 0, 0, 0);
     }
 }
 

@@ -3,6 +3,8 @@
 #   convert: `tolvane-cli convert` of one large file against `cat` of the same file (and, for
 #            reference, `dd` with 256 KiB reads and writes: cat copies inside the kernel with
 #            copy_file_range, while a conversion must pass every byte through the program);
+#   replace: `tolvane-cli convert --force` over an existing destination, which flushes the new file
+#            to disk before renaming it into place and the folder after, against the same `cat`;
 #   batch:   `tolvane-cli batch` of many small files against `cp` of the same files;
 #   memory:  peak resident size of `tolvane-cli convert` for two file sizes.
 # Both sides of a comparison run in turns, RUNS times each, with a warm page cache; outputs are
@@ -71,19 +73,42 @@ big="$work/big.mp3"
 head -c "$((big_mib * 1024 * 1024))" /dev/urandom >"$big"
 cat "$big" >/dev/null
 cat_times=() dd_times=() cli_times=()
-for ((i = 0; i < runs; i++)); do
-    rm -f "$work/big.cat" "$work/big.smp"
+run_cat() {
+    rm -f "$work/big.cat"
     sync
     cat_times+=("$(elapsed sh -c 'cat "$1" >"$2"' sh "$big" "$work/big.cat")")
     rm -f "$work/big.cat"
+}
+run_dd() {
+    rm -f "$work/big.dd"
     sync
     dd_times+=("$(elapsed dd if="$big" of="$work/big.dd" bs=256k status=none)")
     rm -f "$work/big.dd"
+}
+run_cli() {
+    rm -f "$work/big.smp"
     sync
     cli_times+=("$(elapsed "$cli" convert --quiet "$big" "$work/big.smp")")
+}
+# The order turns every run: a writer that follows another pays for the write-back of its files.
+for ((i = 0; i < runs; i++)); do
+    case $((i % 3)) in
+    0) run_cat; run_dd; run_cli ;;
+    1) run_cli; run_cat; run_dd ;;
+    2) run_dd; run_cli; run_cat ;;
+    esac
 done
 compare convert 1.2 cat "${cat_times[*]}" "${cli_times[*]}"
 compare "convert against dd" - dd "${dd_times[*]}" "${cli_times[*]}"
+
+echo "== replace: the same file over an existing destination (flushed), $runs runs =="
+replace_times=()
+for ((i = 0; i < runs; i++)); do
+    [ -e "$work/big.smp" ] || "$cli" convert --quiet "$big" "$work/big.smp"
+    sync
+    replace_times+=("$(elapsed "$cli" convert --quiet --force "$big" "$work/big.smp")")
+done
+compare replace - cat "${cat_times[*]}" "${replace_times[*]}"
 rm -f "$big" "$work/big.smp" "$work/big.cat"
 
 echo "== batch: $files files of $file_kib KiB, $runs runs =="

@@ -1,19 +1,56 @@
 #include "BatchConversion.h"
 
+#include "AppError.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
 #include "mzkUtilsWalker.h"
 
-QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse) {
+#include <QHash>
+#include <algorithm>
+
+QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse,
+                              const std::function<void(const QString& path)>& onSkipped) {
     QStringList files;
     WalkDirectory(
         folder, sourceExtension, recurse, [&files](const QString& path) { files.append(path); }, nullptr,
-        QStringLiteral("*.*"), {}, nullptr);
+        QStringLiteral("*.*"), {}, nullptr, onSkipped);
     return files;
 }
 
+void CheckSharedDestinations(const QStringList& files) {
+    QHash<QString, const QString*> sourceOf;
+    for (const QString& source : files) {
+        const QString destination = TargetFileName(source);
+        if (const auto found = sourceOf.constFind(destination); found != sourceOf.cend())
+            throw AppError(
+                QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
+                    .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)));
+        sourceOf.insert(destination, &source);
+    }
+}
+
+QStringList ExistingDestinations(const QStringList& files) {
+    QStringList existing;
+    for (const QString& source : files)
+        if (const QString destination = TargetFileName(source); PathExists(destination))
+            existing.append(destination);
+    return existing;
+}
+
+QString NamesList(const QStringList& names, qsizetype shown) {
+    QStringList quoted;
+    for (qsizetype i = 0; i < std::min(shown, names.size()); ++i)
+        quoted.append(u'"' + PathForDisplay(names[i]) + u'"');
+    QString text = quoted.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return text;
+}
+
 BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert) {
+    CheckSharedDestinations(files);
     bool cancelled = ProgressCancelled();
     if (!cancelled) {
         const TLanguage& language = CurrentLanguage();

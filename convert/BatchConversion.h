@@ -4,10 +4,24 @@
 #include <QStringList>
 #include <functional>
 
-// The source files of a batch: every file directly in folder (with recurse, in its subfolders too)
-// whose extension is sourceExtension in any capitals, in the order the file system lists them. The
-// list is complete before anything is converted, so files the batch writes are never taken as sources.
-QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse);
+// The source files of a batch: every regular file (or link to one) directly in folder (with recurse,
+// in its subfolders too) whose extension is sourceExtension in any capitals, in the order the file
+// system lists them. Entries of that extension that are no file (pipes, devices, broken links) go
+// to onSkipped, when given. The list is complete before anything is converted, so files the batch
+// writes are never taken as sources. A walk that the application's terminate flag ended is cut short.
+QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse,
+                              const std::function<void(const QString& path)>& onSkipped = {});
+
+// Raises AppError when two sources would be converted into one destination (on Linux "a.smp" and
+// "a.SMP" are two files, both becoming "a.mp3"), naming both sources and the destination:
+// ""%1" and "%2" would both be converted into "%3". Nothing was converted."
+void CheckSharedDestinations(const QStringList& files);
+
+// The destinations of the files that exist already, in the files' order.
+QStringList ExistingDestinations(const QStringList& files);
+
+// Names for a message: the first `shown` quoted and separated by commas, then "and N more".
+QString NamesList(const QStringList& names, qsizetype shown);
 
 // Converts one file of a batch; the caller's conversion, with whatever it adds around the copy.
 using ConvertBatchFile = std::function<void(const QString& source, const QString& destination)>;
@@ -15,8 +29,8 @@ using ConvertBatchFile = std::function<void(const QString& source, const QString
 enum class BatchOutcome { Completed, Cancelled };
 
 // Converts every file into the same name with its target extension, replacing an existing file
-// of that name, under an outer progress level of one step per file that offers a cancel. The
-// cancel is read before the first file and after every file: the file being converted is finished,
-// the rest are skipped. An error ends the batch and reaches the caller; the files converted before
-// it stay converted.
+// of that name; first CheckSharedDestinations refuses the whole batch when two would share one, under an outer progress
+// level of one step per file that offers a cancel. The cancel is read before the first file and after every file: the
+// file being converted is finished, the rest are skipped. An error ends the batch and reaches the caller; the files
+// converted before it stay converted.
 BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert);

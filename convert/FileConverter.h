@@ -19,10 +19,21 @@ struct ConvertHooks {
 // as many bytes as the source. The work is shown as one progress level of size / 1024 steps
 // (rounded up), stepped once per 1024-byte block. The destination is replaced only once it is
 // complete: on any error an existing destination keeps its content and nothing else is left.
+// When the program is ending (ApplicationTerminating, set by a shutdown signal) the conversion stops
+// at its next chunk with OperationInterrupted, also while it waits on a pipe; nothing is left.
 // Raises AppError "Cannot open file "%s". %s" (source), "Cannot create file "%s". %s" (destination,
 // also when it is the source itself under any name), "Cannot read file "%s". %s" and
 // "Cannot write file "%s". %s", each with the full path and the system's description of the cause.
 void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks = {});
+
+// The progress of converting a file of size bytes: count steps of bytesPerStep bytes (the last one
+// may be shorter). A step is one 1024-byte block while their number fits an int; a file of 2 TiB or
+// more takes steps of a whole number of blocks, so that the count still fits.
+struct ProgressSteps {
+    int count;
+    qint64 bytesPerStep;
+};
+ProgressSteps ProgressStepsFor(qint64 size);
 
 // Hooks that level the MP3 side: the source before it is converted when its name ends in ".mp3",
 // the destination after it is written when its name ends in ".mp3" (any capitals); each only

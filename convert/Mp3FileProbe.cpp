@@ -1,10 +1,10 @@
 #include "Mp3FileProbe.h"
+#include "PathBytes.h"
 
 #include "Codec.h"
 #include "FileErrors.h"
 #include "Mp3Sniffer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {
-    m_fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    m_fd = UniqueFd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!m_fd || ::fstat(m_fd.Get(), &info) != 0)
         ThrowFileError(FileError::Open, m_path, errno);

@@ -1,8 +1,8 @@
 #include "ReplacementFile.h"
 
 #include "FileErrors.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdlib>
@@ -32,30 +32,13 @@ QByteArray Resolved(const QByteArray& path) {
 }
 } // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        m_fd = other.Release();
-    }
-    return *this;
-}
-
-int UniqueFd::Release() noexcept {
-    return std::exchange(m_fd, -1);
-}
-
-int UniqueFd::Reset() noexcept {
-    const int fd = Release();
-    return fd < 0 ? 0 : ::close(fd);
-}
-
 ReplacementFile::RemovedPath::~RemovedPath() {
     if (!path.isEmpty())
         ::unlink(path.constData());
 }
 
 ReplacementFile::ReplacementFile(const QString& destination, dev_t sourceDevice, ino_t sourceInode)
-    : m_destination(destination), m_target(QFile::encodeName(destination)) {
+    : m_destination(destination), m_target(PathToBytes(destination)) {
     struct stat existing {};
     const bool exists = ::stat(m_target.constData(), &existing) == 0;
     if (exists) {
@@ -81,9 +64,16 @@ ReplacementFile::ReplacementFile(const QString& destination, dev_t sourceDevice,
         else if (errno != EEXIST || attempt == CreateAttempts)
             ThrowFileError(FileError::Create, m_destination, errno);
     }
-    // A replaced file keeps its permissions; a new one gets those of any new file.
-    if (exists && ::fchmod(m_fd.Get(), existing.st_mode & 0777) != 0)
-        ThrowFileError(FileError::Create, m_destination, errno);
+    // A replaced file keeps its owner and group where this process may give them (a user may give a
+    // file only a group of their own, and only the superuser another owner) and its permissions; a
+    // new one gets those of any new file. The owner goes first: a change of owner clears set-id bits.
+    if (exists) {
+        m_replacing = true;
+        [[maybe_unused]] const bool owned = ::fchown(m_fd.Get(), existing.st_uid, existing.st_gid) == 0 ||
+                                            ::fchown(m_fd.Get(), uid_t(-1), existing.st_gid) == 0;
+        if (::fchmod(m_fd.Get(), existing.st_mode & 07777) != 0)
+            ThrowFileError(FileError::Create, m_destination, errno);
+    }
 }
 
 ReplacementFile::~ReplacementFile() = default;
@@ -106,9 +96,18 @@ void ReplacementFile::Write(const unsigned char* data, std::size_t size) {
 }
 
 void ReplacementFile::Commit() {
+    // Replacing: the new content reaches the disk before the rename and the rename after it, so a
+    // power loss leaves the old file or the new one, never an empty one. A new file needs neither.
+    if (m_replacing && ::fsync(m_fd.Get()) != 0)
+        ThrowFileError(FileError::Write, m_destination, errno);
     if (m_fd.Reset() != 0 && errno != EINTR)
         ThrowFileError(FileError::Write, m_destination, errno);
     if (::rename(m_temporary.path.constData(), m_target.constData()) != 0)
         ThrowFileError(FileError::Create, m_destination, errno);
     m_temporary.path.clear();
+    if (m_replacing) {
+        const UniqueFd folder(::open(FolderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder || ::fsync(folder.Get()) != 0)
+            ThrowFileError(FileError::Write, m_destination, errno);
+    }
 }

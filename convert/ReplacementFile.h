@@ -1,31 +1,17 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QString>
 #include <cstddef>
 #include <sys/types.h>
 
-// An open file descriptor, closed when it goes out of scope.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) noexcept : m_fd(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-
-    int Get() const noexcept { return m_fd; }
-    explicit operator bool() const noexcept { return m_fd >= 0; }
-    int Release() noexcept;
-    // Closes the descriptor; returns close()'s result (0 when there was none).
-    int Reset() noexcept;
-
-private:
-    int m_fd;
-};
-
 // A new file written in the destination's folder and renamed over the destination only by
 // Commit, so a destination is never half-written: until then an existing destination keeps its
 // content, and a file that is not committed is removed. A destination that is a symbolic link is
-// replaced where the link points; an existing destination must be a regular file. Errors name the
+// replaced where the link points; an existing destination must be a regular file. A replaced file
+// keeps its permissions (and owner and group where the process may set them) and is flushed to disk
+// before and after its rename. Errors name the
 // destination: the create error when it cannot be made (or is the file given as source), the
 // write error when writing fails.
 class ReplacementFile {
@@ -58,4 +44,5 @@ private:
     QByteArray m_target;   // the path that is replaced
     RemovedPath m_temporary;
     UniqueFd m_fd;
+    bool m_replacing = false; // an existing destination is replaced: flushed on Commit
 };

@@ -72,11 +72,13 @@ QString DecodeText(const QByteArray& bytes, bool wasCut) {
 } // namespace
 
 void SaveLanguage(const QString& fileName, const TLanguage& language) {
-    IniFile file(fileName);
+    std::vector<IniFile::Entry> entries;
     for (const Text entry : FileOrder) {
         const LanguageKey key = KeyOf(entry);
-        file.WriteString(key.Section, key.Key, Escape(EncodeText(language[entry])));
+        entries.push_back({key.Section, key.Key, Escape(EncodeText(language[entry]))});
     }
+    // One rewrite: the file holds the whole language or, when the write fails, what it held before.
+    IniFile(fileName).WriteStrings(entries);
 }
 
 void ReadLanguageFile(const QString& fileName, TLanguage& language) {

@@ -1,8 +1,8 @@
 #include "FolderView.h"
+#include "PathBytes.h"
 
 #include "AppError.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -55,8 +55,7 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
       m_settings(std::move(settings)) {
     if (!m_folder)
         throw AppError(QStringLiteral("Cannot open folder \"%1\". %2")
-                           .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
-                                QString::fromLocal8Bit(std::strerror(errno))));
+                           .arg(PathForDisplay(PathFromBytes(folder)), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 int FolderView::Resolve(const char* viewPath, RealPath& real) const {

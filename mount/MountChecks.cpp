@@ -1,10 +1,10 @@
 #include "MountChecks.h"
 
 #include "AppError.h"
+#include "PathBytes.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -26,7 +26,7 @@ QString SystemText(int error) {
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
 bool IsEmptyFolder(const QString& path) {
     const auto close = [](DIR* dir) { ::closedir(dir); };
-    const std::unique_ptr<DIR, decltype(close)> dir(::opendir(QFile::encodeName(path).constData()), close);
+    const std::unique_ptr<DIR, decltype(close)> dir(::opendir(PathToBytes(path).constData()), close);
     if (!dir)
         RefuseMountPoint(path, SystemText(errno));
     while (const dirent* entry = ::readdir(dir.get()))
@@ -35,20 +35,21 @@ bool IsEmptyFolder(const QString& path) {
     return true;
 }
 
-// The path with its links and dots resolved; the path itself when that fails.
+// The path with its links and dots resolved; the absolute path when that fails.
 QString Canonical(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(PathToBytes(path).constData(), nullptr),
+                                                               &std::free);
+    return resolved ? PathFromBytes(resolved.get()) : AbsolutePath(path);
 }
 } // namespace
 
 void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     struct stat attributes {};
-    if (::stat(QFile::encodeName(folder).constData(), &attributes) != 0)
+    if (::stat(PathToBytes(folder).constData(), &attributes) != 0)
         RefuseFolder(folder, SystemText(errno));
     if (!S_ISDIR(attributes.st_mode))
         RefuseFolder(folder, SystemText(ENOTDIR));
-    if (::stat(QFile::encodeName(mountPoint).constData(), &attributes) != 0)
+    if (::stat(PathToBytes(mountPoint).constData(), &attributes) != 0)
         RefuseMountPoint(mountPoint, SystemText(errno));
     if (!S_ISDIR(attributes.st_mode))
         RefuseMountPoint(mountPoint, SystemText(ENOTDIR));

@@ -5,14 +5,20 @@
 #include "FileNames.h"
 #include "GainProgress.h"
 #include "NormalizeProgress.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kChunkSize = 255;
@@ -37,14 +43,71 @@ std::optional<GainProgram> GainProgramFor(const QString& upperExtension) {
 
 // The owner's write permission plays the part of the read-only attribute; a file that this
 // process may not write counts as read-only too.
-bool IsReadOnly(const QFileInfo& file) {
-    return !file.permission(QFileDevice::WriteOwner) || !file.isWritable();
+bool IsReadOnly(const QString& fileName) {
+    const QByteArray path = PathToBytes(fileName);
+    struct stat info {};
+    return ::stat(path.constData(), &info) != 0 || !(info.st_mode & S_IWUSR) || ::access(path.constData(), W_OK) != 0;
 }
 
 // A relative name gets "./" so that a name beginning with a dash is not taken as an option.
 QString AsArgument(const QString& fileName) {
     return fileName.startsWith(u'/') ? fileName : QStringLiteral("./") + fileName;
 }
+
+// The name under which the gain program is given the file. Program arguments are passed as UTF-8,
+// which cannot carry a name that is not UTF-8 (PathBytes.h): such a file is given as a hard link
+// with a UTF-8 name beside it. A program that changes the file in place changes it through the
+// link; one that writes a new file and renames it over the name it was given leaves the levelled
+// file under the link's name, which Finish renames back over the file's own name. Either way the
+// link is gone afterwards.
+class GainArgument {
+public:
+    explicit GainArgument(const QString& fileName) {
+        const QByteArray bytes = PathToBytes(fileName);
+        if (QString::fromUtf8(bytes).toUtf8() == bytes) {
+            m_argument = AsArgument(fileName);
+            return;
+        }
+        const QByteArray folder = bytes.left(bytes.lastIndexOf('/') + 1);
+        const QByteArray extension = PathToBytes(ExtractFileExt(fileName));
+        for (int attempt = 0; m_link.isEmpty(); ++attempt) {
+            const QByteArray link = folder + ".tolvane-level-" +
+                                    QByteArray::number(QRandomGenerator::global()->generate64(), 36) + extension;
+            if (::link(bytes.constData(), link.constData()) == 0) {
+                m_link = link;
+                m_file = bytes;
+            } else if (errno != EEXIST || attempt == 100)
+                throw AppError(QStringLiteral("Cannot give \"%1\" to the gain program. %2")
+                                   .arg(PathForDisplay(fileName), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        m_argument = AsArgument(PathFromBytes(m_link));
+    }
+    ~GainArgument() {
+        if (!m_link.isEmpty())
+            ::unlink(m_link.constData());
+    }
+    GainArgument(const GainArgument&) = delete;
+    GainArgument& operator=(const GainArgument&) = delete;
+
+    const QString& Text() const { return m_argument; }
+
+    // Once the program has ended well: the levelled file under the file's own name.
+    void Finish() {
+        if (m_link.isEmpty())
+            return;
+        struct stat file {
+        }, link{};
+        const bool replaced = ::stat(m_file.constData(), &file) == 0 && ::stat(m_link.constData(), &link) == 0 &&
+                              (file.st_dev != link.st_dev || file.st_ino != link.st_ino);
+        if (replaced && ::rename(m_link.constData(), m_file.constData()) == 0)
+            m_link.clear();
+    }
+
+private:
+    QByteArray m_file;
+    QByteArray m_link;
+    QString m_argument;
+};
 
 NormalizeOutcome NotLevelled(const QString& reason) {
     return {false, reason};
@@ -128,19 +191,18 @@ void RunCaptured(const QString& program, const QStringList& arguments) {
 
 QString FindGainProgram(const QString& name) {
     const QString beside = ProgramFolder() + name;
-    if (QFileInfo(beside).isFile())
+    if (IsExistingFile(beside))
         return beside;
     return QStandardPaths::findExecutable(name);
 }
 
 NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     try {
-        const QFileInfo file(fileName);
-        if (!file.isFile())
+        if (!IsExistingFile(fileName))
             return NotLevelled(QStringLiteral("File not found"));
-        if (IsReadOnly(file))
+        if (IsReadOnly(fileName))
             return Refused(interactive, Dialogs::Icon::Warning,
-                           QStringLiteral("El archivo ") + fileName +
+                           QStringLiteral("El archivo ") + PathForDisplay(fileName) +
                                QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."));
         const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
         if (!program)
@@ -149,7 +211,9 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
         if (path.isEmpty())
             return Refused(interactive, Dialogs::Icon::None,
                            QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')');
-        RunCaptured(path, program->options + QStringList{AsArgument(fileName)});
+        GainArgument argument(fileName);
+        RunCaptured(path, program->options + QStringList{argument.Text()});
+        argument.Finish();
         return {true, {}};
     } catch (const AppError& error) {
         return NotLevelled(error.text());

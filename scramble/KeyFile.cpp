@@ -1,12 +1,13 @@
 #include "KeyFile.h"
 
+#include "AppError.h"
 #include "Codec.h"
 #include "IniFile.h"
 #include "MzkStrings.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "StrToInt.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,25 +54,38 @@ void SkipBlanks(const QByteArray& text, qsizetype& at) {
         ++at;
 }
 
+// What a key file lacks: with AddDefault the value is written with its default; with Refuse it is
+// an error naming the file and the value.
+enum class MissingValue { AddDefault, Refuse };
+
+void CheckPresent(IniFile& file, const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue,
+                  MissingValue missing) {
+    if (file.ValueExists(section, key))
+        return;
+    if (missing == MissingValue::Refuse)
+        throw AppError(
+            QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
+                .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)));
+    file.WriteString(section, key, defaultValue);
+}
+
 // KIND, TIME and COUNT: a value that does not convert counts as 0; the low 8 bits are kept.
-std::uint8_t ReadRotateValue(IniFile& file, const char* name, bool addMissing) {
+std::uint8_t ReadRotateValue(IniFile& file, const char* name, MissingValue missing) {
     const QByteArray key(name);
-    if (addMissing && !file.ValueExists(RotateSection, key))
-        file.WriteInteger(RotateSection, key, 0);
+    CheckPresent(file, RotateSection, key, "0", missing);
     return static_cast<std::uint8_t>(file.ReadInteger(RotateSection, key, 0));
 }
 
-// The settings of a key file, built apart from the published ones; with addMissing each missing
-// value is first written with its default, one at a time, in the order of the file.
-TAlgorithm ReadKeyFile(IniFile& file, bool addMissing) {
+// The settings of a key file, built apart from the published ones; each missing value is handled
+// as missing says, one at a time, in the order of the file.
+TAlgorithm ReadKeyFile(IniFile& file, MissingValue missing) {
     TAlgorithm settings;
-    settings.RotateKind = ReadRotateValue(file, "KIND", addMissing);
-    settings.RotateTime = ReadRotateValue(file, "TIME", addMissing);
-    settings.RotateCount = ReadRotateValue(file, "COUNT", addMissing);
+    settings.RotateKind = ReadRotateValue(file, "KIND", missing);
+    settings.RotateTime = ReadRotateValue(file, "TIME", missing);
+    settings.RotateCount = ReadRotateValue(file, "COUNT", missing);
 
     const QByteArray defaultText = Escape(QByteArray(DefaultKeyText));
-    if (addMissing && !file.ValueExists(XorSection, KeyName))
-        file.WriteString(XorSection, KeyName, defaultText);
+    CheckPresent(file, XorSection, KeyName, defaultText, missing);
     // The key is stored escaped, so that a key with quoted items reads back as it was saved.
     const QByteArray keyText = Unescape(file.ReadString(XorSection, KeyName, defaultText));
     for (const QByteArray& item : SplitKeyText(keyText))
@@ -86,8 +100,7 @@ QString KeyFilePath() {
 
 void CreateKeyFileIfMissing(const QString& keyFile) {
     // A failure here is reported by the write that follows, with the system's text.
-    const int fd =
-        ::open(QFile::encodeName(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(PathToBytes(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         ::close(fd);
 }
@@ -119,10 +132,10 @@ void LoadAlgorithm() {
 void LoadAlgorithm(const QString& keyFile) {
     CreateKeyFileIfMissing(keyFile);
     IniFile file(keyFile);
-    SetAlgorithm(ReadKeyFile(file, true));
+    SetAlgorithm(ReadKeyFile(file, MissingValue::AddDefault));
 }
 
 TAlgorithm ReadAlgorithm(const QString& keyFile) {
     IniFile file(keyFile);
-    return ReadKeyFile(file, false);
+    return ReadKeyFile(file, MissingValue::Refuse);
 }

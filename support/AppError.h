@@ -13,3 +13,10 @@ public:
 private:
     QString m_text;
 };
+
+// An operation under way stopped because the program is ending (a shutdown signal, Ctrl-C): what
+// it had begun is removed. Not an error to show; the program's entry decides what to report.
+class OperationInterrupted : public std::runtime_error {
+public:
+    OperationInterrupted() : std::runtime_error("operation interrupted") {}
+};

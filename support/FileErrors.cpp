@@ -1,6 +1,7 @@
 #include "FileErrors.h"
 
 #include "AppError.h"
+#include "PathBytes.h"
 
 #include <cstring>
 
@@ -18,8 +19,13 @@ QString Format(FileError kind) {
     }
     return {};
 }
+
+QString Cause(int error) {
+    return error == NotARegularFile ? QStringLiteral("Not a regular file")
+                                    : QString::fromLocal8Bit(std::strerror(error));
+}
 } // namespace
 
 void ThrowFileError(FileError kind, const QString& path, int error) {
-    throw AppError(Format(kind).arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    throw AppError(Format(kind).arg(PathForDisplay(path), Cause(error)));
 }

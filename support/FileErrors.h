@@ -3,6 +3,11 @@
 #include <QString>
 
 // The file errors of conversions and playback, raised as AppError with the file's full path and the system's
-// description of errno's cause: "Cannot open file "%s". %s" and its kin.
+// description of errno's cause: "Cannot open file "%s". %s" and its kin. Bytes of the path that are
+// not UTF-8 are shown escaped (PathForDisplay).
 enum class FileError { Open, Create, Read, Write };
 [[noreturn]] void ThrowFileError(FileError kind, const QString& path, int error);
+
+// An error number of our own, described as "Not a regular file": a pipe, a device or a socket
+// where only a file will do.
+inline constexpr int NotARegularFile = -1;

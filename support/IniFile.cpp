@@ -1,13 +1,20 @@
 #include "IniFile.h"
 
 #include "AppError.h"
+#include "PathBytes.h"
+#include "SmallFile.h"
 #include "StrToInt.h"
 
 #include <QByteArrayView>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -114,14 +121,69 @@ Location Find(const QByteArray& content, const std::vector<Line>& lines, QByteAr
     return location;
 }
 
-// The whole file; a missing file is empty. nullopt when the file exists but cannot be read.
+// The whole file; a missing file is empty. nullopt when the file exists but may not be read.
 std::optional<QByteArray> ReadContent(const QString& fileName) {
-    if (!QFileInfo::exists(fileName))
+    if (!PathExists(fileName))
         return QByteArray();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return ReadSmallFile(fileName);
+}
+
+// A value or a name holding a line end would become lines of its own (a new key or section).
+bool HoldsLineBreak(const QByteArray& text) {
+    return text.contains('\r') || text.contains('\n');
+}
+
+// The content with one value set: replaced in place, or the key appended at the end of its section
+// (a new section at the end of the file).
+void SetValue(QByteArray& content, const IniFile::Entry& entry) {
+    const auto lines = SplitLines(content);
+    const Location location = Find(content, lines, entry.section, entry.key);
+    if (location.key) {
+        // Keep the line up to its '=' (the key as spelled there) and replace the rest.
+        const Line& line = lines[*location.key];
+        const qsizetype valueStart = content.indexOf('=', line.begin) + 1;
+        content.replace(valueStart, line.next - valueStart, QByteArray(entry.value + LineEnd));
+    } else if (location.section) {
+        const Line& last = lines[location.lastInSection];
+        const QByteArray lineEnd = last.next == last.end ? QByteArray(LineEnd) : QByteArray();
+        content.insert(last.next, QByteArray(lineEnd + entry.key + '=' + entry.value + LineEnd));
+    } else {
+        if (!content.isEmpty() && !content.endsWith('\n'))
+            content += LineEnd;
+        content += '[' + entry.section + ']' + LineEnd + entry.key + '=' + entry.value + LineEnd;
+    }
+}
+
+// Writes the content to a new file beside the old one and renames it into place, so a failed write
+// leaves the old content intact. The new file keeps the old one's permissions.
+bool ReplaceContent(const QString& fileName, const QByteArray& content) {
+    QByteArray path = PathToBytes(fileName);
+    struct stat existing {};
+    const bool exists = ::stat(path.constData(), &existing) == 0;
+    // A file reached through a symbolic link is replaced where the link points; the link stays.
+    if (exists) {
+        const std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.constData(), nullptr), &std::free);
+        if (target)
+            path = target.get();
+    }
+    const QByteArray temporary = path + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    UniqueFd fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+    if (!fd)
+        return false;
+    auto removeTemporary = qScopeGuard([&] { ::unlink(temporary.constData()); });
+    for (qsizetype done = 0; done < content.size();) {
+        const ssize_t written = ::write(fd.Get(), content.constData() + done, std::size_t(content.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    if ((exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || ::fsync(fd.Get()) != 0 || fd.Reset() != 0 ||
+        ::rename(temporary.constData(), path.constData()) != 0)
+        return false;
+    removeTemporary.dismiss();
+    return true;
 }
 
 // The value of a key line as the profile functions return it.
@@ -157,33 +219,31 @@ bool IniFile::ValueExists(const QByteArray& section, const QByteArray& key) cons
 }
 
 void IniFile::WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
-    const auto writeError = [this] { return AppError(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
-    const QFileInfo info(m_fileName);
-    std::optional<QByteArray> existing = ReadContent(m_fileName);
-    if (!existing || (info.exists() && !info.isWritable()))
+    WriteStrings({{section, key, value}});
+}
+
+void IniFile::WriteStrings(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries)
+        if (HoldsLineBreak(entry.section) || HoldsLineBreak(entry.key) || HoldsLineBreak(entry.value))
+            throw AppError(
+                QStringLiteral("Unable to write to %1: the value of %2 holds a line break")
+                    .arg(PathForDisplay(m_fileName), PathFromBytes(QByteArray(entry.section + '/' + entry.key))));
+    const auto writeError = [this] {
+        return AppError(QStringLiteral("Unable to write to %1").arg(PathForDisplay(m_fileName)));
+    };
+    std::optional<QByteArray> existing;
+    try {
+        existing = ReadContent(m_fileName);
+    } catch (const AppError&) {
+        throw writeError();
+    }
+    const QByteArray path = PathToBytes(m_fileName);
+    if (!existing || (PathExists(m_fileName) && ::access(path.constData(), W_OK) != 0))
         throw writeError();
     QByteArray content = std::move(*existing);
-    const auto lines = SplitLines(content);
-    const Location location = Find(content, lines, section, key);
-
-    if (location.key) {
-        // Keep the line up to its '=' (the key as spelled there) and replace the rest.
-        const Line& line = lines[*location.key];
-        const qsizetype valueStart = content.indexOf('=', line.begin) + 1;
-        content.replace(valueStart, line.next - valueStart, QByteArray(value + LineEnd));
-    } else if (location.section) {
-        const Line& last = lines[location.lastInSection];
-        const QByteArray lineEnd = last.next == last.end ? QByteArray(LineEnd) : QByteArray();
-        content.insert(last.next, QByteArray(lineEnd + key + '=' + value + LineEnd));
-    } else {
-        if (!content.isEmpty() && !content.endsWith('\n'))
-            content += LineEnd;
-        content += '[' + section + ']' + LineEnd + key + '=' + value + LineEnd;
-    }
-
-    // A new file renamed over the old one: a failed write leaves the old content intact.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    for (const Entry& entry : entries)
+        SetValue(content, entry);
+    if (!ReplaceContent(m_fileName, content))
         throw writeError();
 }
 

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // An INI-style file read and written with the semantics of the Windows profile functions:
 // section and key names match without regard to case (a to z only), the first match wins,
 // values are bytes (no encoding applied), a missing file reads as empty, a value is cut to
 // 2047 characters, one pair of matching quotes around a value is removed. Writes keep every
-// other line as it was and end lines with CR LF. Every call reads the file anew.
+// other line as it was and end lines with CR LF. Every call reads the file anew; a file that is no
+// regular file or is larger than SmallFileLimit raises AppError (SmallFile.h).
 class IniFile {
 public:
     explicit IniFile(QString fileName);
@@ -24,9 +26,20 @@ public:
     // True when the section holds a line with that key, even with an empty value.
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
+    struct Entry {
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+    };
+
     // Replaces the value in place, or appends the key at the end of its section (a new section at
-    // the end of the file). Throws AppError "Unable to write to %s" naming the file on failure.
+    // the end of the file). Throws AppError "Unable to write to %s" naming the file on failure. A
+    // name or value holding CR or LF is refused before anything is written: "Unable to write to %s:
+    // the value of SECTION/KEY holds a line break".
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+    // Writes every entry, in order, as WriteString would, rewriting the file once: all are written
+    // or, on any failure or refused value, none.
+    void WriteStrings(const std::vector<Entry>& entries);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
 
 private:

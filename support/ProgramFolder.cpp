@@ -1,4 +1,5 @@
 #include "ProgramFolder.h"
+#include "PathBytes.h"
 
 #include "AppError.h"
 
@@ -63,7 +64,7 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
 // The folder and the folders above it; the folder itself for its owner alone.
 void CreatePrivateFolder(const QString& folder) {
     QDir().mkpath(QFileInfo(folder).path());
-    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
+    if (::mkdir(PathToBytes(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
         ThrowFolderError("Cannot create folder \"%1\". %2", folder, errno);
 }
 
@@ -144,7 +145,7 @@ void PrepareUserFolder(UserFiles kind) {
         CreatePrivateFolder(withoutSlash);
     else if (!info.isDir())
         ThrowFolderError("Cannot create folder \"%1\". %2", withoutSlash, ENOTDIR);
-    if (::access(QFile::encodeName(withoutSlash).constData(), W_OK | X_OK) != 0)
+    if (::access(PathToBytes(withoutSlash).constData(), W_OK | X_OK) != 0)
         ThrowFolderError("Cannot write to folder \"%1\". %2", withoutSlash, errno);
     if (kind == UserFiles::Settings)
         CopyMissingLanguages(folder);

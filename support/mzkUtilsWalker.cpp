@@ -1,8 +1,8 @@
 #include "mzkUtilsWalker.h"
 
 #include "FileNames.h"
+#include "PathBytes.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -20,7 +20,7 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-enum class EntryKind { File, Folder, LinkedFolder };
+enum class EntryKind { File, Folder, LinkedFolder, Other };
 
 // The mode of an entry: of the entry itself, or of what it points at when followLink is set.
 mode_t ModeOf(int dirFd, const char* name, bool followLink) {
@@ -28,15 +28,19 @@ mode_t ModeOf(int dirFd, const char* name, bool followLink) {
     return fstatat(dirFd, name, &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0 ? info.st_mode : 0;
 }
 
-// What an entry is; a symbolic link counts as a folder (never entered) when it points at one.
+// What an entry is; a symbolic link counts as what it points at (a folder is never entered
+// through it), a broken link as Other, like a pipe, a device or a socket.
 EntryKind KindOf(int dirFd, const dirent& entry) {
-    const bool isLink =
-        entry.d_type == DT_LNK || (entry.d_type == DT_UNKNOWN && S_ISLNK(ModeOf(dirFd, entry.d_name, false)));
-    if (isLink)
-        return S_ISDIR(ModeOf(dirFd, entry.d_name, true)) ? EntryKind::LinkedFolder : EntryKind::File;
-    const bool isFolder =
-        entry.d_type == DT_DIR || (entry.d_type == DT_UNKNOWN && S_ISDIR(ModeOf(dirFd, entry.d_name, false)));
-    return isFolder ? EntryKind::Folder : EntryKind::File;
+    const mode_t own = entry.d_type == DT_REG       ? S_IFREG
+                       : entry.d_type == DT_DIR     ? S_IFDIR
+                       : entry.d_type == DT_LNK     ? S_IFLNK
+                       : entry.d_type == DT_UNKNOWN ? ModeOf(dirFd, entry.d_name, false) & S_IFMT
+                                                    : 0;
+    if (S_ISLNK(own)) {
+        const mode_t target = ModeOf(dirFd, entry.d_name, true);
+        return S_ISDIR(target) ? EntryKind::LinkedFolder : S_ISREG(target) ? EntryKind::File : EntryKind::Other;
+    }
+    return S_ISDIR(own) ? EntryKind::Folder : S_ISREG(own) ? EntryKind::File : EntryKind::Other;
 }
 
 bool IsDotOrDotDot(const char* name) {
@@ -54,17 +58,18 @@ QStringView TrimBlanks(QStringView text) {
 class Walker {
 public:
     Walker(const QString& extensions, bool recurse, const TFileFoundEvent& onFile, const QStringList* exclusions,
-           const QString& mask, const TFileFoundEvent& onDirectory, TFileFoundProc onFileProc)
+           const QString& mask, const TFileFoundEvent& onDirectory, TFileFoundProc onFileProc,
+           const TFileFoundEvent& onSkipped)
         : m_extensions(extensions), m_recurse(recurse), m_onFile(onFile), m_exclusions(exclusions),
-          m_matchAll(mask == QStringLiteral("*.*")), m_mask(QFile::encodeName(mask)), m_onDirectory(onDirectory),
-          m_onFileProc(onFileProc) {}
+          m_matchAll(mask == QStringLiteral("*.*")), m_mask(PathToBytes(mask)), m_onDirectory(onDirectory),
+          m_onFileProc(onFileProc), m_onSkipped(onSkipped) {}
 
     void Walk(QString dir) const {
         if (ApplicationTerminating())
             return;
         if (!dir.endsWith(u'/'))
             dir += u'/';
-        const DirHandle handle(opendir(QFile::encodeName(dir).constData()));
+        const DirHandle handle(opendir(PathToBytes(dir).constData()));
         if (!handle)
             return;
         while (const dirent* entry = readdir(handle.get())) {
@@ -75,10 +80,10 @@ public:
             const bool matches =
                 m_matchAll || fnmatch(m_mask.constData(), entry->d_name, FNM_NOESCAPE | FNM_CASEFOLD) == 0;
             const EntryKind kind = KindOf(dirfd(handle.get()), *entry);
-            const QString path = dir + QFile::decodeName(entry->d_name);
-            if (kind == EntryKind::File) {
+            const QString path = dir + PathFromBytes(entry->d_name);
+            if (kind == EntryKind::File || kind == EntryKind::Other) {
                 if (matches)
-                    VisitFile(path);
+                    VisitFile(path, kind == EntryKind::File);
             } else if (matches || m_recurse) {
                 VisitDirectory(path, kind == EntryKind::Folder);
             }
@@ -86,11 +91,14 @@ public:
     }
 
 private:
-    void VisitFile(const QString& path) const {
+    void VisitFile(const QString& path, bool regular) const {
         if (!m_extensions.isEmpty() &&
             !ListContains(ExtractFileExt(path), QStringLiteral(";"), m_extensions, false, false))
             return;
-        if (m_onFile)
+        if (!regular) {
+            if (m_onSkipped)
+                m_onSkipped(path);
+        } else if (m_onFile)
             m_onFile(path);
         else if (m_onFileProc)
             m_onFileProc(path);
@@ -114,15 +122,16 @@ private:
     QByteArray m_mask;
     const TFileFoundEvent& m_onDirectory;
     TFileFoundProc m_onFileProc;
+    const TFileFoundEvent& m_onSkipped;
 };
 } // namespace
 
 void WalkDirectory(const QString& dir, const QString& extensions, bool recurse, const TFileFoundEvent& onFile,
                    const QStringList* exclusions, const QString& mask, const TFileFoundEvent& onDirectory,
-                   TFileFoundProc onFileProc) {
+                   TFileFoundProc onFileProc, const TFileFoundEvent& onSkipped) {
     if (dir.isEmpty())
         throw std::invalid_argument("WalkDirectory needs a folder");
-    Walker(extensions, recurse, onFile, exclusions, mask, onDirectory, onFileProc).Walk(dir);
+    Walker(extensions, recurse, onFile, exclusions, mask, onDirectory, onFileProc, onSkipped).Walk(dir);
 }
 
 bool ListContains(QString item, QString separator, QString list, bool caseSensitive, bool trimItems) {

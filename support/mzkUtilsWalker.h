@@ -10,17 +10,18 @@ using TFileFoundProc = void (*)(const QString& path);
 
 // Lists the entries of Dir (a trailing '/' is optional; it must not be empty) that match Mask
 // ("*.*" matches every name; other masks are wildcards compared without regard to case). Every
-// file whose extension is in Extensions (";"-separated, empty accepts all) goes to OnFile, or to
-// OnFileProc when OnFile is empty. Every subfolder goes to OnDirectory; with Recurse the walk goes
-// down into it, depth first, unless its full path is in Exclusions (compared without regard to
-// case). With Recurse every subfolder is visited, also one whose name the mask does not match.
+// regular file (or link to one) whose extension is in Extensions (";"-separated, empty accepts all)
+// goes to OnFile, or to OnFileProc when OnFile is empty; any other entry that is no folder (a
+// broken link, a pipe, a device, a socket) and would have been taken goes to OnSkipped, if given. Every subfolder goes
+// to OnDirectory; with Recurse the walk goes down into it, depth first, unless its full path is in Exclusions (compared
+// without regard to case). With Recurse every subfolder is visited, also one whose name the mask does not match.
 // Symlinked folders are reported but never entered. Hidden entries are listed like any other.
 // Entries come in the order the file system lists them. A folder that cannot be listed yields
 // nothing; an error raised by a callback ends the walk and reaches the caller. The walk stops
 // before the next entry once the application is terminating.
 void WalkDirectory(const QString& dir, const QString& extensions, bool recurse, const TFileFoundEvent& onFile,
                    const QStringList* exclusions, const QString& mask, const TFileFoundEvent& onDirectory,
-                   TFileFoundProc onFileProc);
+                   TFileFoundProc onFileProc, const TFileFoundEvent& onSkipped = {});
 
 // Whether Item is one of the pieces of List cut at each Separator. Without CaseSensitive the
 // letters a to z are compared as capitals; with TrimItems, blanks and control characters at both

@@ -5,31 +5,47 @@
 #include "Commands.h"
 #include "Interrupt.h"
 #include "Language.h"
+#include "PathBytes.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
+// How many existing destinations the refusal names before "and N more".
+constexpr qsizetype ShownExisting = 3;
+
 int Batch(const CliOptions& options) {
     const QString folder = options.Operands(1, 1)[0];
     const QString target = TargetOption(options);
     const TLanguage& language = CurrentLanguage();
     if (target.isEmpty())
         throw UsageError(language[Text::CONVERTION_TYPE_NOT_SELECTED]);
-    if (!QFileInfo(folder).isDir())
+    if (!IsExistingFolder(folder))
         throw AppError(language[Text::SOURCE_DIR_NOT_FOUND]);
     const bool scramble = target == u".smp";
     const QString sourceExtension = scramble ? QStringLiteral(".mp3") : QStringLiteral(".smp");
 
     InstallInterruptHandler();
-    const QStringList files = CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")));
+    const QStringList files =
+        CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")), [](const QString& path) {
+            PrintError(QStringLiteral("Skipping \"%1\": not a regular file").arg(path));
+        });
+    // A walk that a signal cut short found nothing for sure: the batch is cancelled.
+    if (Interrupted())
+        throw OperationInterrupted();
     if (files.isEmpty())
         throw AppError(FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
+    CheckSharedDestinations(files);
+    if (!options.Has(QStringLiteral("force"))) {
+        if (const QStringList existing = ExistingDestinations(files); !existing.isEmpty())
+            throw AppError(
+                QStringLiteral("These files exist already: %1. Nothing was converted; --force replaces them.")
+                    .arg(NamesList(existing, ShownExisting)));
+    }
     NotMp3Files notMp3(options, scramble);
     const ConvertHooks hooks = ConversionHooks(options, notMp3);
     BatchOutcome outcome = BatchOutcome::Completed;
     {
-        // Told once the progress lines are gone, also when an error ends the batch.
+        // Told once the progress lines are gone, also when an error or a signal ends the batch.
         const auto tellNotMp3 = qScopeGuard([&notMp3] {
             for (const QString& line : notMp3.Lines())
                 PrintError(line);
@@ -44,10 +60,8 @@ int Batch(const CliOptions& options) {
             }
         });
     }
-    if (outcome == BatchOutcome::Cancelled) {
-        PrintError(language[Text::CONVERTION_CANCELLED]);
-        return ExitCancelled;
-    }
+    if (outcome == BatchOutcome::Cancelled)
+        throw OperationInterrupted();
     if (!options.Has(QStringLiteral("quiet")))
         PrintMessage(language[Text::CONVERSION_ENDED]);
     return notMp3.Strict() && !notMp3.Lines().isEmpty() ? ExitError : ExitSuccess;
@@ -57,9 +71,12 @@ int Batch(const CliOptions& options) {
 CliCommand BatchCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("recursive"), {}, QStringLiteral("take the files of the subfolders too")});
-    return {QStringLiteral("batch"), QStringLiteral("--to smp|mp3 [--recursive] [--normalize] [--strict] DIR"),
+    options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace existing destinations")});
+    return {QStringLiteral("batch"),
+            QStringLiteral("--to smp|mp3 [--recursive] [--force] [--normalize] [--strict] DIR"),
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
-                           "the other extension, replacing files of that name. Ctrl-C stops after the current file. "
-                           "At the end, one line names each file whose MP3 side does not look like MP3."),
+                           "the other extension. Existing files of those names are replaced only with --force. "
+                           "Ctrl-C stops at once: the file under way is left as it was. At the end, one line names "
+                           "each file whose MP3 side does not look like MP3."),
             std::move(options), Batch};
 }

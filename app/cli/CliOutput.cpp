@@ -1,6 +1,7 @@
 #include "CliOutput.h"
 
 #include "AppError.h"
+#include "PathBytes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 bool Print(std::FILE* stream, QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text += u'\n';
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = PathForDisplay(text).toLocal8Bit();
     const bool written =
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
     return std::fflush(stream) == 0 && written;

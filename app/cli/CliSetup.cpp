@@ -2,26 +2,21 @@
 
 #include "CliOptions.h"
 #include "Codec.h"
-#include "FileErrors.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
+#include "SmallFile.h"
 #include "TerminalProgress.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 void LoadLanguage() {
     TLanguage& language = CurrentLanguage();
     const IniFile settings(SettingsFilePath());
     if (settings.ValueExists("LANGUAGE", "FILE")) {
-        const QString file = UserFolder() + QFile::decodeName(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
-        if (QFileInfo(file).isFile()) {
+        const QString file = UserFolder() + PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
+        if (IsExistingFile(file)) {
             ReadLanguageFile(file, language);
             return;
         }
@@ -39,14 +34,10 @@ void LoadSettings(const CliOptions& options) {
 } // namespace
 
 TAlgorithm ReadKeyOption(const QString& path) {
-    // A key file that is not there, or that may not be read, would silently give the default key.
-    const QString keyFile = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(keyFile).isDir())
-        ThrowFileError(FileError::Open, keyFile, EISDIR);
-    const int fd = ::open(QFile::encodeName(keyFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowFileError(FileError::Open, keyFile, errno);
-    ::close(fd);
+    // A key file that is not there, or that may not be read, would silently give the default key;
+    // a pipe or a device is refused at once instead of waiting on it.
+    const QString keyFile = AbsolutePath(path);
+    OpenRegularFile(keyFile);
     return ReadAlgorithm(keyFile);
 }
 

@@ -5,9 +5,8 @@
 #include "FileNames.h"
 #include "Interrupt.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
-
-#include <QFileInfo>
 
 namespace {
 // The first sentence of the overwrite question: the refusal without --force.
@@ -23,20 +22,22 @@ int Convert(const CliOptions& options) {
         target = TargetExtension(source);
     if (target.isEmpty())
         throw UsageError(CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]);
-    if (!QFileInfo(source).isFile())
+    if (!PathExists(source) || IsExistingFolder(source))
         throw AppError(CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]);
     const QString destination = operands.size() > 1 ? operands[1] : ChangeFileExt(source, target);
-    if (!options.Has(QStringLiteral("force")) && QFileInfo::exists(destination))
+    if (!options.Has(QStringLiteral("force")) && PathExists(destination))
         throw AppError(DestinationExists());
 
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble);
+    // A signal meanwhile ends the conversion at its next chunk (OperationInterrupted, see main).
     ConvertFileCore(source, destination, scramble, ConversionHooks(options, notMp3));
     for (const QString& line : notMp3.Lines())
         PrintError(line);
-    // The file, once begun, is converted to its end; a Ctrl-C meanwhile still ends as a cancel.
-    return Interrupted() ? ExitCancelled : ExitSuccess;
+    if (Interrupted())
+        throw OperationInterrupted();
+    return ExitSuccess;
 }
 } // namespace
 

@@ -6,12 +6,14 @@
 #include <csignal>
 
 namespace {
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Also ends a directory walk under way, so Ctrl-C during the collection of a large tree answers at once.
-extern "C" void OnInterrupt(int) {
-    interrupted.store(true);
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int signal) {
+    int none = 0;
+    received.compare_exchange_strong(none, signal);
     SetApplicationTerminating(true);
 }
 } // namespace
@@ -20,10 +22,20 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    action.sa_flags = 0;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : Signals) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&blocked, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
 }
 
 bool Interrupted() {
-    return interrupted.load();
+    return received.load() != 0;
+}
+
+int InterruptedStatus() {
+    return 128 + received.load();
 }

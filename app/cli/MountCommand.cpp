@@ -5,20 +5,17 @@
 #include "FolderView.h"
 #include "FuseMount.h"
 #include "MountChecks.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "PathBytes.h"
 
 namespace {
 int Mount(const CliOptions& options) {
     const QStringList& operands = options.Operands(2, 2);
     const ViewDirection direction = TargetOption(options) == u".smp" ? ViewDirection::ToSmp : ViewDirection::ToMp3;
-    const QString folder = QFileInfo(operands[0]).absoluteFilePath();
-    const QString mountPoint = QDir::cleanPath(QFileInfo(operands[1]).absoluteFilePath());
+    const QString folder = AbsolutePath(operands[0]);
+    const QString mountPoint = AbsolutePath(operands[1]);
     CheckMountFolders(folder, mountPoint);
     // The view keeps the settings in force now, whatever happens to the key file later.
-    const FolderView view(QFile::encodeName(folder).toStdString(), direction, Algorithm());
+    const FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
     ServeFolderView(view, mountPoint, [&] {
         if (!options.Has(QStringLiteral("quiet")))
             PrintMessage(QStringLiteral("\"%1\" is shown %2 at \"%3\" until Ctrl-C or \"fusermount3 -u %3\".")

@@ -7,10 +7,10 @@
 #include "Interrupt.h"
 #include "Mp3FileProbe.h"
 #include "MzkDXPlayer.h"
+#include "PathBytes.h"
 #include "Player.h"
 #include "TargetExtension.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -85,7 +85,7 @@ void ShowStatus(const QString& name, HSTREAM stream) {
         length == ~std::uint64_t{0} ? QStringLiteral("?") : Time(BASS_ChannelBytes2Seconds(stream, length));
     const QString line = QStringLiteral("\r%1  %2 / %3  [%4%5]\033[K")
                              .arg(name, Time(position), total, QString(filled, u'#'), QString(BarWidth - filled, u'.'));
-    const QByteArray bytes = line.toLocal8Bit();
+    const QByteArray bytes = PathForDisplay(line).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -104,7 +104,7 @@ int Play(const CliOptions& options) {
     const AudioSession session(device);
     for (const QString& path : files) {
         const PlayedFile played(path);
-        const QString name = QFileInfo(path).fileName();
+        const QString name = PathFileName(path);
         while (BASS_ChannelIsActive(played.Stream()) == BASS_ACTIVE_PLAYING && !Interrupted()) {
             if (show)
                 ShowStatus(name, played.Stream());
@@ -113,7 +113,7 @@ int Play(const CliOptions& options) {
         if (show)
             std::fputs("\r\033[K", stderr);
         if (Interrupted())
-            return ExitCancelled;
+            return InterruptedStatus();
     }
     return ExitSuccess;
 }

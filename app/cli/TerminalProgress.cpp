@@ -1,6 +1,7 @@
 #include "TerminalProgress.h"
 
 #include "Interrupt.h"
+#include "PathBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,7 @@ int Percent(qint64 position, int steps) {
 }
 
 void Write(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = PathForDisplay(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -4,6 +4,9 @@
 #include "CliOutput.h"
 #include "CliSetup.h"
 #include "Commands.h"
+#include "Interrupt.h"
+#include "Language.h"
+#include "PathBytes.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -36,7 +39,7 @@ QString ProgramHelp() {
         text += QStringLiteral("  %1\n").arg(UsageLine(command));
     text += QStringLiteral("\nOptions for every command:\n") + OptionLines(CommonOptions()) +
             QStringLiteral("\n'%1 COMMAND --help' describes a command. Exit status: 0 success, 1 error, "
-                           "2 wrong usage, 130 cancelled.")
+                           "2 wrong usage, 130 cancelled (128 + the signal's number).")
                 .arg(Program);
     return text;
 }
@@ -111,11 +114,22 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     try {
-        return Run(app.arguments().mid(1));
+        // The arguments as their bytes (PathBytes.h): Qt's own decoding loses names that are not UTF-8.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << PathFromBytes(argv[i]);
+        return Run(arguments);
     } catch (const UsageError& error) {
         return UsageFailure(error.text());
+    } catch (const OperationInterrupted&) {
+        PrintError(CurrentLanguage()[Text::CONVERTION_CANCELLED]);
+        return InterruptedStatus();
     } catch (const AppError& error) {
         PrintError(error.text());
+        return ExitError;
+    } catch (const std::exception& error) {
+        // Never an abort: whatever else went wrong is reported like any error.
+        PrintError(QString::fromLocal8Bit(error.what()));
         return ExitError;
     }
 }

@@ -2,10 +2,13 @@
 // regional defaults, the audio plug-ins; then the application and the main window (with FILE in
 // its file field). Shutdown runs in the reverse order: the window, the audio layer and its
 // plug-ins, the log's closing line.
+#include "AppError.h"
 #include "CommandLine.h"
+#include "ErrorDisplay.h"
 #include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
 #include "MzkProgressFrm.h"
+#include "PathBytes.h"
 #include "QtDialogs.h"
 #include "ShutdownSignals.h"
 #include "TolvaneApplication.h"
@@ -31,6 +34,14 @@ private:
     void (*m_step)();
 };
 
+// The program's arguments after its name, each keeping its bytes.
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << PathFromBytes(argv[i]);
+    return arguments;
+}
+
 void LogStart() {
     LogEnter(QStringLiteral("Comienza el programa ..."));
 }
@@ -40,10 +51,7 @@ void LogEnd() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    InitDebugMode(arguments);
+    InitDebugMode(ArgumentsOf(argc, argv));
     LogStart();
     const AtExit logEnd(LogEnd);
     SetRegionalDefaults();
@@ -57,14 +65,22 @@ int main(int argc, char** argv) {
     SetProgressWindowFactory(MakeProgressWindow);
     InstallMensajesPresenter();
 
-    TfrmTolvane window;
-    // The application's arguments no longer hold Qt's own options (such as -style).
-    if (const std::optional<QString> file = FileArgument(QCoreApplication::arguments().mid(1)))
-        window.OpenFile(*file);
-    window.setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
-    if (ShutdownSignals::Requested())
+    // An error that escapes the start-up (a settings file that cannot be read) is shown, never an abort.
+    try {
+        TfrmTolvane window;
+        // The application has taken Qt's own options (such as -style) out of argc and argv.
+        if (const std::optional<QString> file = FileArgument(ArgumentsOf(argc, argv)))
+            window.OpenFile(*file);
+        window.setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
+        if (ShutdownSignals::Requested())
+            return 0;
+        window.show();
+        return application.exec();
+    } catch (const OperationInterrupted&) {
         return 0;
-    window.show();
-    return application.exec();
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error));
+        return 1;
+    }
 }

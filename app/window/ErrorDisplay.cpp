@@ -20,6 +20,8 @@ QString ErrorText(const std::exception& error) {
 void ShowingErrors(const std::function<void()>& action) {
     try {
         action();
+    } catch (const OperationInterrupted&) {
+        // The program is closing on a signal: nothing to show.
     } catch (const std::exception& error) {
         ShowError(ErrorText(error));
     }

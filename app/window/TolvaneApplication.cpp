@@ -1,10 +1,14 @@
 #include "TolvaneApplication.h"
 
+#include "AppError.h"
 #include "ErrorDisplay.h"
 
 bool TolvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const OperationInterrupted&) {
+        // The program is closing on a signal: the operation stopped and removed what it had begun.
+        return false;
     } catch (const std::exception& error) {
         ShowError(ErrorText(error));
         return false;

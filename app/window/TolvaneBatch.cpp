@@ -2,19 +2,20 @@
 #include "BatchConversion.h"
 #include "CommandSupport.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
 #include "mzkUtilsWalker.h"
 #include "ui_TolvaneFrm.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 
 void TfrmTolvane::btnBatchConvertClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
-    const QString dir = ui->edDirname->text();
-    if (!QFileInfo(dir).isDir()) {
+    // The folder edit completes names as Qt shows them: the folder is found by its true bytes.
+    const QString dir = PathFromQtName(ui->edDirname->text());
+    if (!IsExistingFolder(dir)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SOURCE_DIR_NOT_FOUND]);
         return;
     }

@@ -3,12 +3,11 @@
 #include "CommandSupport.h"
 #include "FileConverter.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
 #include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
-
-#include <QFileInfo>
 
 namespace {
 const QString Mp3Extension = QStringLiteral(".mp3");
@@ -38,8 +37,8 @@ bool TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool s
 void TfrmTolvane::btnConvertSingleClick() {
     const DisabledWhileRunning disabled(*this);
     const TLanguage& language = CurrentLanguage();
-    const QString source = ui->edFileName->text();
-    if (!QFileInfo(source).isFile()) {
+    const QString source = PathFromQtName(ui->edFileName->text());
+    if (!IsExistingFile(source)) {
         ShowMessage(Dialogs::Icon::Error, language[Text::SELECTED_FILE_DONT_EXISTS]);
         return;
     }
@@ -52,7 +51,7 @@ void TfrmTolvane::btnConvertSingleClick() {
     const std::optional<QString> dest = TheDialogs().SaveFile(request);
     if (!dest)
         return;
-    if (QFileInfo(*dest).isFile() && !Confirmed(language[Text::OVERWRITE_PROMPT]))
+    if (IsExistingFile(*dest) && !Confirmed(language[Text::OVERWRITE_PROMPT]))
         return;
     // The conversion stays as it is; a result that cannot be MP3 is only pointed out.
     const bool scramble = ui->rbSingleToSmp->isChecked();

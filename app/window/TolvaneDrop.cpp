@@ -1,21 +1,15 @@
 // Files and folders dragged onto the main window: an ".mp3" or ".smp" file goes into edFileName, a
 // folder into edDirname, as if typed there.
+#include "PathBytes.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <optional>
 
 namespace {
-
-// A path held as the file system's bytes, as a text for the edits.
-QString PathFromBytes(const QByteArray& bytes) {
-    return QFile::decodeName(bytes);
-}
 
 // The one local path that a "text/uri-list" names, as bytes: the name is percent-decoded from the
 // list's own bytes, so a name that is not UTF-8 keeps its bytes. Comment lines are skipped; a list
@@ -57,10 +51,9 @@ QLineEdit* TfrmTolvane::DropTarget(const QMimeData& data, QString& path) const {
     if (!bytes)
         return nullptr;
     path = PathFromBytes(*bytes);
-    const QFileInfo info(path);
-    if (info.isDir())
+    if (IsExistingFolder(path))
         return ui->edDirname;
-    if (info.isFile() && IsAudioFileName(path))
+    if (IsExistingFile(path) && IsAudioFileName(path))
         return ui->edFileName;
     return nullptr;
 }

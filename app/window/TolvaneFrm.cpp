@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "mzkAudioUtils.h"
@@ -27,7 +28,7 @@ const QString FileNameFilter =
     QStringLiteral("Archivos soportados (.smp y .mp3)|*.smp;*.mp3|Archivos .mp3|*.mp3|Archivos .smp|*.smp");
 
 bool FileExists(const QString& path) {
-    return QFileInfo(path).isFile();
+    return IsExistingFile(path);
 }
 
 void WriteSpanishLanguageIfMissing() {
@@ -53,7 +54,7 @@ Settings ReadSettings(bool writable) {
     Settings settings;
     settings.device = ini.ReadInteger("AUDIO", "DEVICE", -1);
     if (ini.ValueExists("LANGUAGE", "FILE"))
-        settings.languageFile = QFile::decodeName(ini.ReadString("LANGUAGE", "FILE", "spa.lan"));
+        settings.languageFile = PathFromBytes(ini.ReadString("LANGUAGE", "FILE", "spa.lan"));
     return settings;
 }
 } // namespace

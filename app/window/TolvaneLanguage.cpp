@@ -1,12 +1,10 @@
 // The main window's language: its captions from a language file, and the language chooser.
 #include "IniFile.h"
 #include "Language.h"
+#include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
     ReadLanguageFile(fileName, language);
@@ -35,9 +33,9 @@ void TfrmTolvane::ChooseLanguage() {
     if (!chosen)
         return;
     OpenDialog.initialFileName = *chosen; // offered again at the next use
-    if (!QFileInfo(*chosen).isFile())
+    if (!IsExistingFile(*chosen))
         return;
-    IniFile(SettingsFilePath()).WriteString("LANGUAGE", "FILE", QFile::encodeName(QFileInfo(*chosen).fileName()));
+    IniFile(SettingsFilePath()).WriteString("LANGUAGE", "FILE", PathToBytes(PathFileName(*chosen)));
     TLanguage language;
     LoadLanguage(*chosen, language);
     CurrentLanguage() = language;

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Language.h"
 #include "MzkLevel.h"
+#include "PathBytes.h"
 #include "Player.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
@@ -18,7 +19,7 @@ void ShowAudioError(Text message) {
 void TfrmTolvane::btnPlayClick() {
     // A second click before the timer's next tick must not start a second stream.
     ui->btnPlay->setEnabled(false);
-    const HSTREAM stream = StartPlayerStream(ui->edFileName->text());
+    const HSTREAM stream = StartPlayerStream(PathFromQtName(ui->edFileName->text()));
     if (stream == 0)
         ShowAudioError(Text::COULD_NOT_CREATE_STREAM);
     else if (!BASS_ChannelPlay(stream, true))

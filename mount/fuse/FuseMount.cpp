@@ -1,11 +1,11 @@
 #define FUSE_USE_VERSION 312
 
 #include "FuseMount.h"
+#include "PathBytes.h"
 
 #include "AppError.h"
 #include "FolderView.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -224,7 +224,8 @@ class MountedView {
 public:
     MountedView(fuse* handle, const QByteArray& mountPoint, const LogCapture& log) : m_handle(handle) {
         if (fuse_mount(handle, mountPoint.constData()) != 0)
-            throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(QFile::decodeName(mountPoint), log.Last()));
+            throw AppError(QStringLiteral("Cannot mount at \"%1\". %2")
+                               .arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()));
     }
     ~MountedView() { fuse_unmount(m_handle); }
     MountedView(const MountedView&) = delete;
@@ -319,7 +320,7 @@ void CheckFuseDevice() {
 
 void ServeFolderView(const FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
-    const QByteArray at = QFile::encodeName(mountPoint);
+    const QByteArray at = PathToBytes(mountPoint);
     const LogCapture log;
     const char* options[] = {"tolvane-cli", "-o", "ro,default_permissions,fsname=tolvane,subtype=tolvane"};
     fuse_args arguments = FUSE_ARGS_INIT(3, const_cast<char**>(options));

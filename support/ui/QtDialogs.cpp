@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "PathBytes.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,7 +47,7 @@ std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileD
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return PathFromQtName(dialog.selectedFiles().constFirst());
 }
 } // namespace
 
@@ -80,5 +82,5 @@ std::optional<QString> QtDialogs::ChooseFolder(const QString& title, const QStri
     const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
     if (folder.isEmpty())
         return std::nullopt;
-    return folder;
+    return PathFromQtName(folder);
 }

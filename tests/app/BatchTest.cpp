@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <sys/stat.h>
 
 namespace {
 QString S(const char* text) {
@@ -206,5 +207,51 @@ TEST_F(BatchTest, AnErrorStopsTheBatchAndKeepsTheFilesConvertedBeforeIt) {
     EXPECT_EQ(dialogs.History().size(), 1u) << "no final message";
     EXPECT_EQ(progress->windowsDestroyed, 1);
     EXPECT_TRUE(progress->open.empty());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// Two sources that one destination would take refuse the whole batch, naming both; a pipe of the
+// source type is left out instead of hanging the batch.
+TEST_F(BatchTest, SourcesSharingADestinationRefuseTheBatchAndPipesAreLeftOut) {
+    const QStringList sources = WriteSongs({S("a.smp"), S("a.SMP"), S("b.smp")});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Song("pipe.smp")).constData(), 0600), 0);
+    dialogs.AnswerQuestion(true);
+    try {
+        Click("btnBatchConvert");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().contains(Song("a.smp"))) << error.text().toStdString();
+        EXPECT_TRUE(error.text().contains(Song("a.SMP"))) << error.text().toStdString();
+        EXPECT_TRUE(error.text().endsWith(S("Nothing was converted."))) << error.text().toStdString();
+    }
+    for (const char* name : {"a.mp3", "b.mp3"})
+        EXPECT_FALSE(QFile::exists(Song(name))) << name;
+
+    ASSERT_TRUE(QFile::remove(Song("a.SMP")));
+    dialogs.AnswerQuestion(true);
+    Click("btnBatchConvert");
+    EXPECT_EQ(LastShown().text, S("La conversión ha terminado."));
+    EXPECT_TRUE(QFile::exists(Song("a.mp3")));
+    EXPECT_TRUE(QFile::exists(Song("b.mp3")));
+    EXPECT_FALSE(QFile::exists(Song("pipe.mp3")));
+}
+
+// A shutdown signal (the terminate flag it sets) during a batch stops the file under way at its next
+// chunk: its existing destination keeps its content, nothing temporary is left, no message follows.
+TEST_F(BatchTest, AShutdownSignalStopsTheFileUnderWay) {
+    WriteAll(Song("big.smp"), QByteArray(2 << 20, 'x'));
+    WriteAll(Song("big.mp3"), "old");
+    RecordingProgress progress;
+    progress->onStep = [&] {
+        if (progress->stepCalls == 10)
+            SetApplicationTerminating(true);
+    };
+    dialogs.AnswerQuestion(true);
+    EXPECT_THROW(Click("btnBatchConvert"), OperationInterrupted);
+    SetApplicationTerminating(false);
+    EXPECT_EQ(ReadAll(Song("big.mp3")), "old");
+    EXPECT_EQ(QDir(Song("")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({S("big.mp3"), S("big.smp")}));
+    EXPECT_EQ(dialogs.History().size(), 1u) << "no final message";
     EXPECT_TRUE(window->isEnabled());
 }

@@ -31,7 +31,8 @@ TEST(ErrorDisplay, ShowsTheMessageUnderTheApplicationsTitleWithAFullStop) {
         EXPECT_EQ(shown.text, QString::fromUtf8(cases[i].shown));
     }
 
-    // Nothing to show when nothing fails.
+    // Nothing to show when nothing fails, or when an operation stopped because the program is closing.
     ShowingErrors([] {});
+    ShowingErrors([] { throw OperationInterrupted(); });
     EXPECT_EQ(dialogs.History().size(), std::size(cases));
 }

@@ -1,4 +1,5 @@
 // Files and folders dropped on the main window.
+#include "PathBytes.h"
 #include "WindowFixture.h"
 
 #include <QCoreApplication>
@@ -7,13 +8,15 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // A "text/uri-list" naming the paths, percent-encoded from their bytes.
 QByteArray UriList(const QStringList& paths) {
     QByteArray list;
     for (const QString& path : paths)
-        list += "file://" + QFile::encodeName(path).toPercentEncoding("/") + "\r\n";
+        list += "file://" + PathToBytes(path).toPercentEncoding("/") + "\r\n";
     return list;
 }
 
@@ -60,6 +63,15 @@ TEST_F(WindowTest, ADroppedFileOrFolderFillsItsEditAsIfTyped) {
     EXPECT_TRUE(Drop(*window, UriList({scrambled})));
     EXPECT_EQ(fileName->text(), scrambled);
     EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir a .mp3"));
+
+    // A name that is not UTF-8 (Latin-1 "canción") keeps its bytes from the drop to the edit.
+    const QByteArray latin1 = PathToBytes(File("canci")) + "\xe9n.mp3";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(Drop(*window, UriList({PathFromBytes(latin1)})));
+    EXPECT_EQ(PathToBytes(fileName->text()), latin1);
+    EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir a .smp")) << "its handler ran";
 }
 
 TEST_F(WindowTest, DropsTheWindowCannotUseAreRefused) {

@@ -1,9 +1,11 @@
 #include "CommandLine.h"
+#include "PathBytes.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
     dialogs.AnswerFile(std::nullopt);
@@ -65,6 +67,41 @@ TEST_F(WindowTest, ALanguageChosenElsewhereIsRecordedByItsBareName) {
     const auto next = Start();
     EXPECT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(next->windowTitle(), QStringLiteral("SMP <-> MP3"));
+}
+
+// File names are bytes: a language file whose name is Latin-1 is chosen, recorded in the settings
+// file byte for byte, and loaded from that record at the next start.
+TEST_F(WindowTest, ALanguageFileNameThatIsNotUtf8IsRecordedAndReadBackByteForByte) {
+    const QByteArray name = "ingl\xE9s.lan";
+    const QByteArray path = QFile::encodeName(folder.File(QString())) + name;
+    FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[frmTolvane]\r\nCAPTION=English\r\n", file);
+    std::fclose(file);
+    dialogs.AnswerFile(PathFromBytes(path));
+    const auto window = Start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("English"));
+    EXPECT_TRUE(Settings().endsWith(QByteArray("[LANGUAGE]\r\nFILE=" + name + "\r\n"))) << Settings().constData();
+
+    CurrentLanguage() = TLanguage{};
+    const auto next = Start();
+    EXPECT_EQ(dialogs.History().size(), 1u) << "the recorded language opens without asking";
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("English"));
+}
+
+// A language file whose name holds a line break (legal on Linux) is refused with a clear error
+// instead of writing lines of its own into the settings file.
+TEST_F(WindowTest, ALanguageFileNameWithALineBreakIsRefused) {
+    const QString name = File("x.lan\n[AUDIO]\nDEVICE=3.lan");
+    WriteAll(name, "[frmTolvane]\r\nCAPTION=Injected\r\n");
+    WriteAll(File("tolvane.ini"), "[AUDIO]\r\nDEVICE=0\r\n");
+    dialogs.AnswerFile(name);
+    const auto window = Start();
+    EXPECT_EQ(Settings(), "[AUDIO]\r\nDEVICE=0\r\n");
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[1].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(dialogs.History()[1].text.endsWith(QStringLiteral(" holds a line break.")))
+        << dialogs.History()[1].text.toStdString();
 }
 
 TEST_F(WindowTest, AMissingSpaLanIsWrittenAgainAndAnExistingOneIsKept) {

@@ -52,7 +52,7 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
 
-    const QByteArray other = "[XOR]\r\nKEY=\r\n";
+    const QByteArray other = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=\r\n";
     WriteAll(File("other.key"), other);
     result = Run({S("key"), S("--key"), File("other.key")});
     EXPECT_EQ(result.out, S("KIND=0\nTIME=0\nCOUNT=0\nKEY=\n"));
@@ -62,6 +62,40 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
         << result.err.toStdString();
+}
+
+// --key FILE names settings the user chose: anything short of a whole key file is an error at once
+// (status 1), never the built-in key, never a wait on a pipe or a read without end.
+TEST_F(CliTest, AKeyFileMustBeAWholeRegularFile) {
+    const QByteArray partial = "[ROTATE]\r\nKIND=1\r\nTIME=1\r\n[XOR]\r\nKEY=1,2\r\n";
+    WriteAll(File("partial.key"), partial);
+    WriteAll(File("empty.key"), "");
+    WriteAll(File("large.key"), KeyFileText + QByteArray(5 << 20, ' '));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.key")).constData(), 0600), 0);
+    const auto noValue = [&](const char* file, const char* value, const char* section) {
+        return S("The key file \"%1\" has no value %2 in its section [%3].\n").arg(File(file), S(value), S(section));
+    };
+    const struct {
+        QString key;
+        QString error;
+    } cases[] = {
+        {File("partial.key"), noValue("partial.key", "COUNT", "ROTATE")},
+        {File("empty.key"), noValue("empty.key", "KIND", "ROTATE")},
+        {File("large.key"), S("File \"%1\" is larger than 4 MiB.\n").arg(File("large.key"))},
+        {File("pipe.key"), S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.key"))},
+        {S("/dev/zero"), S("Cannot open file \"/dev/zero\". Not a regular file\n")},
+    };
+    for (const auto& entry : cases) {
+        for (const char* command : {"key", "convert"}) {
+            WriteAll(File("a.mp3"), "data");
+            const Result result = Run({S(command), S("--key"), entry.key, File("a.mp3")});
+            EXPECT_EQ(result.status, 1) << entry.key.toStdString();
+            EXPECT_EQ(result.err, entry.error);
+            EXPECT_TRUE(result.out.isEmpty());
+            EXPECT_FALSE(QFile::exists(File("a.smp")));
+        }
+    }
+    EXPECT_EQ(ReadAll(File("partial.key")), partial) << "--key only reads";
 }
 
 // A key file the program may not read is an error, never the default key in silence.
@@ -188,7 +222,7 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 TEST_F(CliTest, OptionsForEveryCommandAlsoComeBeforeTheCommand) {
-    WriteAll(File("other.key"), "[XOR]\r\nKEY=0x05\r\n");
+    WriteAll(File("other.key"), "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x05\r\n");
     const QByteArray original = RandomBytes(1000);
     WriteAll(File("a.mp3"), original);
 
@@ -227,7 +261,7 @@ TEST_F(CliTest, BatchConvertsTheFilesOfTheFolderAndOnRequestItsSubfolders) {
     EXPECT_EQ(ReadAll(File("music/B.smp")), Transformed(original, true));
     EXPECT_EQ(ReadAll(File("music/c.smp")), original);
 
-    result = Run({S("batch"), S("--quiet"), S("--recursive"), S("--to"), S("smp"), S("music")});
+    result = Run({S("batch"), S("--quiet"), S("--recursive"), S("--force"), S("--to"), S("smp"), S("music")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_EQ(ReadAll(File("music/sub/d.smp")), Transformed(original, true));
@@ -248,7 +282,8 @@ TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
     EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, S("Conversion finished.\n"));
 
     WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=gone.lan\r\n");
-    EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, Spanish(Text::CONVERSION_ENDED) + u'\n');
+    EXPECT_EQ(Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")}).out,
+              Spanish(Text::CONVERSION_ENDED) + u'\n');
 }
 
 TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
@@ -283,7 +318,7 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
         int master = -1;
         int slave = -1;
         ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        QStringList arguments{S("batch"), S("--to"), S("smp"), S("music")};
+        QStringList arguments{S("batch"), S("--force"), S("--to"), S("smp"), S("music")};
         if (quiet)
             arguments.append(S("--quiet"));
         const Result result = Run(arguments, [slave] { ::dup2(slave, STDERR_FILENO); });
@@ -303,40 +338,253 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
     }
 }
 
-// Ctrl-C while the batch converts a file: that file is finished, the rest are skipped. A named pipe
-// among the sources holds the batch at a known file until the test has sent the signal.
-TEST_F(CliTest, CtrlCDuringABatchFinishesTheCurrentFileAndSkipsTheRest) {
+// Starts tolvane-cli with the shutdown signals blocked and sends one at once: it waits, pending,
+// until the program installs its handler (which unblocks them), so it arrives at a known point.
+// This function is called in the child before the program starts.
+void BlockShutdownSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+// Ctrl-C while the batch walks its folder cancels it: nothing is converted, and the answer is the
+// cancel, not "no files found".
+TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
-    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3", "music/4.mp3"})
+    for (const char* name : {"music/1.mp3", "music/2.mp3"})
         WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
-    const QByteArray pipe = QFile::encodeName(File("music/pipe.mp3"));
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess process;
+    process.setChildProcessModifier(BlockShutdownSignals);
+    Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
+    ::kill(pid_t(process.processId()), SIGINT);
+    const Result result = Finish(process);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+    EXPECT_EQ(Names("music"), QStringList({S("1.mp3"), S("2.mp3")}));
+}
+
+// A signal while the batch works on a file (here: while the stand-in gain program levels it) ends
+// the batch before that file is written; the files before it stay converted, nothing else is left.
+TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3"})
+        WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
     QStringList order;
     WalkDirectory(
         File("music"), S(".mp3"), false, [&](const QString& path) { order.append(path); }, nullptr, S("*.*"), {},
         nullptr);
+    ASSERT_EQ(order.size(), 3);
+    const QString held = order[1].mid(order[1].lastIndexOf(u'/') + 1);
+    WriteAll(File("mp3gain"), QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; sleep 1;; esac\n")
+                                  .arg(held, File("started"))
+                                  .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     QProcess process;
-    Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
-    int writer = -1;
-    for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
-        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-        if (writer < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GE(writer, 0) << "the batch never opened the pipe";
-    ::kill(pid_t(process.processId()), SIGINT);
-    ::close(writer);
+    Start(process, {S("batch"), S("--normalize"), S("--to"), S("smp"), S("music")});
+    for (int waited = 0; !QFile::exists(File("started")) && waited < 30000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(QFile::exists(File("started"))) << "the batch never levelled " << held.toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
     const Result result = Finish(process);
 
-    EXPECT_EQ(result.status, 130);
-    // The pipe gave no bytes, which are no MP3; what the batch noticed is told before the cancel.
-    EXPECT_EQ(result.err, S("music/pipe.mp3: the source does not look like MP3; is it already scrambled?\n"
-                            "1 file does not look like MP3.\n") +
-                              Spanish(Text::CONVERTION_CANCELLED) + u'\n');
-    const qsizetype converted = order.indexOf(File("music/pipe.mp3")) + 1;
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    EXPECT_TRUE(result.err.endsWith(Spanish(Text::CONVERTION_CANCELLED) + u'\n')) << result.err.toStdString();
     for (qsizetype i = 0; i < order.size(); ++i)
-        EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i < converted) << order[i].toStdString();
+        EXPECT_EQ(QFile::exists(order[i].chopped(4) + S(".smp")), i == 0) << order[i].toStdString();
     EXPECT_EQ(Names("music").filter(S(".part")), QStringList());
+}
+
+// Each shutdown signal ends a conversion under way at its next chunk, also one waiting on a pipe:
+// the temporary file is removed, an existing destination keeps its content, the status is 128 + the
+// signal's number.
+TEST_F(CliTest, ASignalEndsAConversionAtOnceAndLeavesNothing) {
+    const QByteArray pipe = QFile::encodeName(File("pipe.mp3"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const struct {
+        int signal;
+        bool destinationExists;
+        bool writerOpens; // else the program still waits for a writer of the pipe
+    } cases[] = {
+        {SIGINT, true, true},
+        {SIGTERM, false, true},
+        {SIGHUP, true, true},
+        {SIGINT, false, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.signal);
+        QFile::remove(File("out.smp"));
+        if (entry.destinationExists)
+            WriteAll(File("out.smp"), "old");
+        QProcess process;
+        Start(process, {S("convert"), S("--force"), S("--to"), S("smp"), File("pipe.mp3"), File("out.smp")});
+        int writer = -1;
+        if (entry.writerOpens) {
+            for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
+                writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_GE(writer, 0) << "the conversion never opened the pipe";
+            const QByteArray chunk(300 * 1024, 'x');
+            ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
+            ASSERT_EQ(::write(writer, chunk.constData(), std::size_t(chunk.size())), chunk.size());
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ::kill(pid_t(process.processId()), entry.signal);
+        const Result result = Finish(process); // the writer is still open: the pipe has not ended
+        if (writer >= 0)
+            ::close(writer);
+
+        EXPECT_EQ(result.status, 128 + entry.signal) << result.err.toStdString();
+        EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+        if (entry.destinationExists)
+            EXPECT_EQ(ReadAll(File("out.smp")), "old");
+        else
+            EXPECT_FALSE(QFile::exists(File("out.smp")));
+        EXPECT_EQ(Names().filter(S(".part")), QStringList());
+    }
+}
+
+// Only regular files (and links to them) are sources of a batch: a pipe, a broken link or a socket
+// of the source type is skipped with a line on standard error instead of hanging or failing the batch.
+TEST_F(CliTest, ABatchSkipsWhatIsNoFile) {
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    const QByteArray song = LooksLikeMp3BothWays(RandomBytes(1000), KeySettings());
+    WriteAll(File("music/song.mp3"), song);
+    ASSERT_TRUE(QFile::link(File("music/song.mp3"), File("music/link.mp3")));
+    ASSERT_TRUE(QFile::link(File("music/gone.mp3"), File("music/broken.mp3")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("music/pipe.mp3")).constData(), 0600), 0);
+    const Result result = Run({S("batch"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    QStringList skipped = result.err.split(u'\n', Qt::SkipEmptyParts);
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({S("Skipping \"music/broken.mp3\": not a regular file"),
+                                    S("Skipping \"music/pipe.mp3\": not a regular file")}));
+    EXPECT_EQ(ReadAll(File("music/song.smp")), Transformed(song, true));
+    EXPECT_EQ(ReadAll(File("music/link.smp")), Transformed(song, true));
+}
+
+// Playing something that is no file fails at once instead of waiting on it.
+TEST_F(CliTest, PlayingAPipeFailsAtOnce) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.smp")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.mp3")).constData(), 0600), 0);
+    for (const char* name : {"pipe.smp", "pipe.mp3"}) {
+        const Result result = Run({S("play"), S("--device"), S("0"), File(name)});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+    const Result result = Run({S("play"), S("--device"), S("0"), File("pipe.smp")});
+    EXPECT_EQ(result.err, S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.smp")));
+}
+
+// Two sources that one destination would take refuse the whole batch, naming both; destinations
+// that exist refuse it too unless --force: up to three named, then how many more.
+TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
+    ASSERT_TRUE(QDir().mkpath(File("music/sub")));
+    for (const char* name : {"music/a.mp3", "music/sub/b.mp3", "music/sub/b.MP3"})
+        WriteAll(File(name), "data");
+    for (const bool recursive : {false, true}) {
+        QStringList arguments{S("batch"), S("--to"), S("smp"), File("music")};
+        if (recursive)
+            arguments.insert(1, S("--recursive"));
+        const Result result = Run(arguments);
+        if (!recursive) {
+            EXPECT_EQ(result.status, 0);
+            QFile::remove(File("music/a.smp"));
+            continue;
+        }
+        EXPECT_EQ(result.status, 1);
+        const QString first = File("music/sub/b.mp3"), second = File("music/sub/b.MP3");
+        const QString message = S("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.\n");
+        EXPECT_TRUE(result.err == message.arg(first, second, File("music/sub/b.smp")) ||
+                    result.err == message.arg(second, first, File("music/sub/b.smp")))
+            << result.err.toStdString();
+    }
+    EXPECT_EQ(Names("music"), QStringList({S("a.mp3")}));
+    EXPECT_EQ(Names("music/sub"), QStringList({S("b.MP3"), S("b.mp3")}));
+
+    ASSERT_TRUE(QFile::remove(File("music/sub/b.MP3")));
+    for (const char* name : {"music/c.mp3", "music/d.mp3", "music/e.mp3"})
+        WriteAll(File(name), "data");
+    for (const char* name : {"music/a.smp", "music/c.smp", "music/d.smp", "music/e.smp", "music/sub/b.smp"})
+        WriteAll(File(name), "old");
+    Result result = Run({S("batch"), S("--recursive"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(S("These files exist already: \""))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith(S("\" and 2 more. Nothing was converted; --force replaces them.\n")))
+        << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("music/sub/b.smp")), "old");
+    for (const char* name : {"music/c.smp", "music/d.smp"})
+        QFile::remove(File(name));
+    result = Run({S("batch"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 1);
+    for (const char* name : {"\"music/a.smp\"", "\"music/e.smp\""})
+        EXPECT_TRUE(result.err.contains(S(name))) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(S("more"))) << result.err.toStdString();
+    result = Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(ReadAll(File("music/e.smp")), Transformed("data", true));
+}
+// File names are bytes: a Latin-1 name (no UTF-8) is converted, walked and recorded in the settings
+// file as it is, and messages show its odd byte escaped. The arguments go through a shell, since
+// QProcess would pass them as UTF-8.
+TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
+    const auto writeBytes = [&](const QByteArray& name, const QByteArray& content) {
+        FILE* made = std::fopen(QByteArray(folder + name).constData(), "wb");
+        ASSERT_NE(made, nullptr) << name.constData();
+        std::fwrite(content.constData(), 1, std::size_t(content.size()), made);
+        std::fclose(made);
+    };
+    const auto readBytes = [&](const QByteArray& name) {
+        QByteArray content;
+        if (FILE* file = std::fopen(QByteArray(folder + name).constData(), "rb")) {
+            char buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                content.append(buffer, qsizetype(got));
+            std::fclose(file);
+        }
+        return content;
+    };
+    const auto runShell = [&](const QString& command) {
+        QProcess process;
+        process.setProgram(S("/bin/sh"));
+        process.setArguments({S("-c"), command});
+        process.setWorkingDirectory(m_dir.path());
+        process.start();
+        EXPECT_TRUE(process.waitForStarted());
+        return Finish(process);
+    };
+    const QByteArray original = RandomBytes(5000);
+    writeBytes("canci\xF3n.mp3", original);
+    Result result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\""));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(readBytes("canci\xF3n.smp"), Transformed(original, true));
+
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    writeBytes("music/\xE9t\xE9.mp3", original);
+    result = runShell(S("./tolvane-cli batch --to smp music"));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(readBytes("music/\xE9t\xE9.smp"), Transformed(original, true));
+
+    result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\" \"$(printf 'no\\351/x.smp')\""));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              S("Cannot create file \"%1/no\\xE9/x.smp\". %2\n").arg(m_dir.path(), S(std::strerror(ENOENT))));
+
+    // A language file whose name is Latin-1, recorded in the settings file byte for byte.
+    TLanguage english = Spanish();
+    english[Text::CONVERSION_ENDED] = S("Conversion finished.");
+    SaveLanguage(File("english.lan"), english);
+    ASSERT_EQ(
+        std::rename(QByteArray(folder + "english.lan").constData(), QByteArray(folder + "ingl\xE9s.lan").constData()),
+        0);
+    writeBytes("tolvane.ini", "[LANGUAGE]\r\nFILE=ingl\xE9s.lan\r\n");
+    result = runShell(S("./tolvane-cli batch --force --to smp music"));
+    EXPECT_EQ(result.out, S("Conversion finished.\n")) << result.err.toStdString();
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ProgressRecord {
     int stepCalls = 0;
     bool cancelled = false;    // what Cancelled() answers
     int cancelAfterSteps = -1; // when not negative: cancelled becomes true once stepCalls reaches it
+    std::function<void()> onStep; // called after each step, when set
 };
 
 class RecordingProgressWindow final : public ProgressWindow {
@@ -43,6 +45,8 @@ public:
         ++m_record->stepCalls;
         if (m_record->stepCalls == m_record->cancelAfterSteps)
             m_record->cancelled = true;
+        if (m_record->onStep)
+            m_record->onStep();
     }
     void CloseLevels(int index) override {
         while (int(m_record->open.size()) > index) {

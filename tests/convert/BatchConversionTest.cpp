@@ -4,6 +4,9 @@
 #include "FileConverter.h"
 #include "RecordingProgressWindow.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 namespace {
 class BatchConversionTest : public ConvertFixture {
 protected:
@@ -28,6 +31,46 @@ TEST_F(BatchConversionTest, CollectsTheSourceTypeDirectlyInTheFolderOrBelowIt) {
     EXPECT_EQ(Sorted(CollectBatchFiles(m_dir.path(), S(".smp"), false)), QStringList({File("B.SMP"), File("a.smp")}));
     EXPECT_EQ(Sorted(CollectBatchFiles(m_dir.path() + u'/', S(".smp"), true)),
               QStringList({File("B.SMP"), File("a.smp"), File("sub/e.smp")}));
+}
+
+// Only regular files (and links to them) are sources; a pipe, a broken link or a folder of the
+// source type is skipped and reported to the caller, never handed to the converter.
+TEST_F(BatchConversionTest, CollectsRegularFilesOnlyAndReportsTheRest) {
+    WriteAll(File("a.smp"), "x");
+    ASSERT_TRUE(QFile::link(File("a.smp"), File("link.smp")));
+    ASSERT_TRUE(QFile::link(File("gone.smp"), File("broken.smp")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.smp")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(File("folder.smp")));
+    QStringList skipped;
+    EXPECT_EQ(
+        Sorted(CollectBatchFiles(m_dir.path(), S(".smp"), false, [&](const QString& path) { skipped.append(path); })),
+        QStringList({File("a.smp"), File("link.smp")}));
+    EXPECT_EQ(Sorted(skipped), QStringList({File("broken.smp"), File("pipe.smp")}));
+}
+
+// Two sources that one destination would take ("a.smp" and "a.SMP" both become "a.mp3") refuse
+// the whole batch, naming both, before anything is converted.
+TEST_F(BatchConversionTest, SourcesSharingADestinationRefuseTheWholeBatch) {
+    for (const char* name : {"1.smp", "a.smp", "a.SMP"})
+        WriteAll(File(name), "x");
+    QStringList converted;
+    try {
+        ConvertBatch({File("1.smp"), File("a.smp"), File("a.SMP")}, Recorder(converted));
+        ADD_FAILURE() << "the batch ran";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), S("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
+                                    .arg(File("a.smp"), File("a.SMP"), File("a.mp3")));
+    }
+    EXPECT_TRUE(converted.isEmpty());
+    EXPECT_EQ(Names(), QStringList({S("1.smp"), S("a.SMP"), S("a.smp")}));
+    EXPECT_NO_THROW(CheckSharedDestinations({File("a.smp"), File("sub/a.SMP")})) << "other folders, other names";
+}
+
+TEST(BatchNamesTest, ExistingNamesAreListedUpToAFewThenCounted) {
+    const QStringList names{S("a"), S("b"), S("c"), S("d"), S("e")};
+    EXPECT_EQ(NamesList(names.mid(0, 1), 3), S("\"a\""));
+    EXPECT_EQ(NamesList(names.mid(0, 3), 3), S("\"a\", \"b\", \"c\""));
+    EXPECT_EQ(NamesList(names, 3), S("\"a\", \"b\", \"c\" and 2 more"));
 }
 
 TEST_F(BatchConversionTest, ConvertsEachFileIntoItsTargetNameUnderAnOuterLevel) {

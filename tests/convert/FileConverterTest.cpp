@@ -1,7 +1,9 @@
 #include "FileConverter.h"
 #include "AppError.h"
 #include "ConvertFixture.h"
+#include "FsyncRecorder.h"
 #include "RecordingProgressWindow.h"
+#include "mzkUtilsWalker.h"
 
 #include <QFile>
 #include <csignal>
@@ -72,12 +74,91 @@ TEST_F(FileConverterTest, AnExistingDestinationIsReplacedAndKeepsItsPermissions)
     WriteAll(File("a.mp3"), original);
     WriteAll(File("a.smp"), RandomBytes(50000));
     const QByteArray name = QFile::encodeName(File("a.smp"));
-    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_EQ(::chmod(name.constData(), 02640), 0);
+    // Another owner and group, where this process may give them (as the superuser).
+    const bool mayChown = ::geteuid() == 0;
+    if (mayChown) {
+        ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    }
     ConvertFileCore(File("a.mp3"), File("a.smp"), true);
     EXPECT_EQ(ReadAll(File("a.smp")), Transformed(original, true));
     struct stat info {};
     ASSERT_EQ(::stat(name.constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 07777, 02640u);
+    if (mayChown) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    }
+}
+
+// Replacing is durable: the new content is flushed before the rename and the folder after it, so
+// a power loss leaves the old file or the new one. A new destination is not flushed.
+TEST_F(FileConverterTest, AReplacedDestinationIsFlushedBeforeAndAfterItsRename) {
+    WriteAll(File("a.mp3"), RandomBytes(5000));
+    FlushedPaths().clear();
+    ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+    EXPECT_EQ(FlushedPaths(), QStringList()) << "a new destination needs no flush";
+
+    ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+    ASSERT_EQ(FlushedPaths().size(), 2);
+    EXPECT_TRUE(FlushedPaths()[0].startsWith(File(".tolvane-"))) << FlushedPaths()[0].toStdString();
+    EXPECT_TRUE(FlushedPaths()[0].endsWith(S(".part")));
+    EXPECT_EQ(FlushedPaths()[1], m_dir.path());
+}
+
+// A shutdown signal (the application's terminate flag) ends a conversion at its next chunk: the
+// temporary file goes, an existing destination keeps its content.
+TEST_F(FileConverterTest, AConversionStopsAtTheNextChunkWhenTheProgramIsEnding) {
+    WriteAll(File("a.mp3"), RandomBytes(3 << 20));
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        if (existing)
+            WriteAll(File("a.smp"), "old");
+        RecordingProgress progress;
+        progress->onStep = [&] {
+            if (progress->stepCalls == 300)
+                SetApplicationTerminating(true);
+        };
+        EXPECT_THROW(ConvertFileCore(File("a.mp3"), File("a.smp"), true), OperationInterrupted);
+        SetApplicationTerminating(false);
+        EXPECT_LT(progress->stepCalls, 1024) << "stopped at the next chunk, not at the end";
+        EXPECT_EQ(Names(), existing ? QStringList({S("a.mp3"), S("a.smp")}) : QStringList({S("a.mp3")}));
+        if (existing) {
+            EXPECT_EQ(ReadAll(File("a.smp")), "old");
+        }
+    }
+}
+
+// One step per 1024-byte block while their number fits an int; past 2 TiB, steps of a whole number
+// of blocks, still covering the file and still moving in whole percent.
+TEST(ProgressStepsTest, TheStepCountFitsAnIntForFilesOf2TiBAndMore) {
+    constexpr qint64 TiB = qint64(1) << 40;
+    const struct {
+        qint64 size;
+        int count;
+        qint64 bytesPerStep;
+    } cases[] = {
+        {0, 0, 1024},
+        {1025, 2, 1024},
+        {2 * TiB - 1024, 0x7FFFFFFF, 1024},
+        {2 * TiB, 0x40000000, 2048},
+        {2 * TiB + 1, 0x40000001, 2048},
+        {16 * TiB, 1908874354, 9 * 1024},
+        {qint64(1) << 62, -1, -1}, // only what holds for every size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const ProgressSteps steps = ProgressStepsFor(c.size);
+        EXPECT_GE(steps.count, 0);
+        EXPECT_GE(qint64(steps.count) * steps.bytesPerStep, c.size) << "the steps cover the file";
+        EXPECT_LT((qint64(steps.count) - 1) * steps.bytesPerStep, std::max<qint64>(c.size, 1));
+        EXPECT_EQ(steps.bytesPerStep % 1024, 0);
+        if (c.count >= 0) {
+            EXPECT_EQ(steps.count, c.count);
+            EXPECT_EQ(steps.bytesPerStep, c.bytesPerStep);
+        }
+        EXPECT_GE(steps.count, c.size >= TiB ? 100 : 0) << "whole percents still move";
+    }
 }
 
 TEST_F(FileConverterTest, TheSourceItselfUnderAnyNameIsRefusedBeforeAnythingIsWritten) {

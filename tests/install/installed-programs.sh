@@ -100,7 +100,7 @@ rm "$music/song.smp"
 expect_eq "message in Spanish" "La conversión ha terminado." "$(run "$bin/tolvane-cli" batch --to smp "$music")"
 printf '[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n' >"$config/tolvane.ini"
 expect_eq "message in the recorded language" "The conversion has finished." \
-    "$(run "$bin/tolvane-cli" batch --to smp "$music")"
+    "$(run "$bin/tolvane-cli" batch --force --to smp "$music")"
 
 # The shipped decoder plug-in is found under the prefix: a WAV file plays (on the no-sound device).
 sox -n -r 44100 -c 2 "$music/tone.wav" synth 0.2 sine 440

@@ -2,10 +2,14 @@
 #include "AppError.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -167,6 +171,32 @@ TEST_F(LanguageFileTest, SpanishFileIsWrittenInWindows1252InTableOrder) {
     EXPECT_TRUE(bytes.contains("CAPTION=Configuraci\xF3n\r\n"));
     EXPECT_TRUE(bytes.contains("archivos origen.\\r\\n\xBF\x41\xFAn as\xED desea continuar?\r\n"));
     EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8
+}
+
+// A language file is written whole or not at all: its 45 values are one rewrite of the file, seen
+// here as one new file renamed into the folder.
+TEST_F(LanguageFileTest, SaveRewritesTheFileOnce) {
+    WriteAll(Path(), "[Extra]\nkeep=me\n");
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(Path()).absolutePath());
+    ASSERT_GE(::inotify_add_watch(watcher, folder.constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    SaveLanguage(Path(), Defaults());
+    int renames = 0;
+    int writes = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            renames += (event->mask & IN_MOVED_TO) != 0;
+            writes += (event->mask & IN_CLOSE_WRITE) != 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watcher);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(ReadAll(Path()).startsWith("[Extra]\nkeep=me\n[frmTolvane]\r\n"));
 }
 
 TEST_F(LanguageFileTest, SaveReplacesValuesAndKeepsOtherLines) {

@@ -1,5 +1,6 @@
 // Levelling with the real mp3gain, linked into the program's folder.
 #include "NormaliseTestSupport.h"
+#include "PathBytes.h"
 #include "TestSupport.h"
 #include "mzkAudioUtils.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -79,4 +81,25 @@ TEST(RealMp3Gain, AFileThatIsNoMp3IsAFailure) {
     const NormalizeOutcome outcome = TryNormalizeFile(song, false);
     EXPECT_FALSE(outcome.levelled);
     EXPECT_EQ(outcome.reason, u"mp3gain ended with exit status 1");
+}
+
+// A name that is not UTF-8 (Latin-1 here) is levelled too; nothing else is left in its folder.
+TEST(RealMp3Gain, LevelsAFileWhoseNameIsNotUtf8) {
+    REQUIRE_PROGRAM(mp3gain, "mp3gain")
+    TempProgramFolder folder;
+    ASSERT_TRUE(QFile::link(mp3gain, folder.File(u"mp3gain"_s)));
+    QTemporaryDir data;
+    const QString plain = data.path() + u"/plain.mp3"_s;
+    MakeLoudMp3(plain, 20);
+    const QByteArray before = ReadAll(plain);
+    const QByteArray latin1 = QFile::encodeName(data.path()) + "/canci\xF3n.mp3";
+    ASSERT_EQ(std::rename(QFile::encodeName(plain).constData(), latin1.constData()), 0);
+
+    ProgressRecorder progress;
+    const NormalizeOutcome outcome = TryNormalizeFile(PathFromBytes(latin1), false);
+    EXPECT_TRUE(outcome.levelled) << outcome.reason.toStdString();
+    ASSERT_EQ(std::rename(latin1.constData(), QFile::encodeName(plain).constData()), 0);
+    EXPECT_NE(ReadAll(plain), before);
+    EXPECT_EQ(RecommendedGainChange(mp3gain, plain), 0);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"plain.mp3"_s});
 }

@@ -160,15 +160,30 @@ TEST_F(KeyFileTest, UnwritableDefaultKeepsTheSettings) {
 }
 
 // The command line's reading: defaults for what is missing, nothing written.
-TEST_F(KeyFileTest, ReadAlgorithmWritesNothing) {
-    EXPECT_EQ(ReadAlgorithm(KeyFilePath()), (TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0}));
-    EXPECT_FALSE(QFileInfo::exists(KeyFilePath()));
-
-    const QByteArray withoutTimeAndKey = "[ROTATE]\r\nKIND=2\r\nCOUNT=259\r\n";
-    WriteAll(KeyFilePath(), withoutTimeAndKey);
-    SetAlgorithm({});
-    EXPECT_EQ(ReadAlgorithm(KeyFilePath()), (TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9}, 2, 0, 3}));
-    EXPECT_EQ(ReadAll(KeyFilePath()), withoutTimeAndKey);
-    EXPECT_EQ(*Algorithm(), TAlgorithm{});
+// A key file that is only read must hold every value: a missing one is never the built-in default.
+TEST_F(KeyFileTest, ReadAlgorithmRefusesAMissingValueAndWritesNothing) {
+    const auto missing = [this](const char* key, const char* section) {
+        return QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
+            .arg(KeyFilePath(), QLatin1String(key), QLatin1String(section));
+    };
+    const struct {
+        QByteArray content;
+        std::optional<QString> error;
+    } cases[] = {
+        {"", missing("KIND", "ROTATE")},
+        {"not a key file\n", missing("KIND", "ROTATE")},
+        {"[ROTATE]\r\nKIND=2\r\nCOUNT=259\r\n[XOR]\r\nKEY=1\r\n", missing("TIME", "ROTATE")},
+        {"[ROTATE]\r\nKIND=2\r\nTIME=0\r\nCOUNT=259\r\n", missing("KEY", "XOR")},
+        {"[XOR]\r\nKEY=1\r\n", missing("KIND", "ROTATE")},
+        {"[ROTATE]\r\nKIND=2\r\nTIME=\r\nCOUNT=259\r\n[XOR]\r\nKEY=\r\n", std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        WriteAll(KeyFilePath(), entry.content);
+        SetAlgorithm({});
+        EXPECT_EQ(ErrorOf([] { ReadAlgorithm(KeyFilePath()); }), entry.error) << entry.content.constData();
+        EXPECT_EQ(ReadAll(KeyFilePath()), entry.content);
+        EXPECT_EQ(*Algorithm(), TAlgorithm{});
+    }
+    EXPECT_EQ(ReadAlgorithm(KeyFilePath()), (TAlgorithm{{}, 2, 0, 3}));
 }
 } // namespace

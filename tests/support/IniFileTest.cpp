@@ -3,8 +3,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,10 +184,80 @@ TEST_F(IniFileTest, FailedWriteNamesTheFileAndKeepsIt) {
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 }
 
+TEST_F(IniFileTest, AFileReachedThroughALinkIsWrittenWhereTheLinkPoints) {
+    WriteAll(Path(), "[S]\r\nK=1\r\n");
+    const QString link = m_dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(Path(), link));
+    IniFile(link).WriteString("S", "K", "2");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(Path()), "[S]\r\nK=2\r\n");
+}
+
 TEST_F(IniFileTest, WriteLeavesNoTemporaryFiles) {
     IniFile ini = WithContent("[S]\nK=1\n");
     ini.WriteString("S", "K", "2");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test.ini")});
 }
 
+} // namespace
+
+namespace {
+// A line break in a name or a value would make lines of its own: a new key, a new section.
+TEST_F(IniFileTest, ALineBreakIsRefusedAndNothingIsWritten) {
+    const QByteArray before = "[LANGUAGE]\r\nFILE=spa.lan\r\n";
+    const struct {
+        QByteArray section, key, value;
+    } cases[] = {
+        {"LANGUAGE", "FILE", "x.lan\n[AUDIO]\nDEVICE=3"},
+        {"LANGUAGE", "FILE", "x.lan\r"},
+        {"LANGUAGE", "FI\nLE", "x"},
+        {"LANG\rUAGE", "FILE", "x"},
+    };
+    for (const auto& entry : cases) {
+        IniFile ini = WithContent(before);
+        try {
+            ini.WriteString(entry.section, entry.key, entry.value);
+            ADD_FAILURE() << "no error for " << entry.value.constData();
+        } catch (const AppError& error) {
+            EXPECT_TRUE(error.text().startsWith(u"Unable to write to " + Path() + u": the value of "))
+                << error.text().toStdString();
+            EXPECT_TRUE(error.text().endsWith(u" holds a line break")) << error.text().toStdString();
+        }
+        EXPECT_EQ(ReadAll(Path()), before);
+    }
+}
+
+// Many values are one rewrite: all of them land, or (one refused) none.
+TEST_F(IniFileTest, ManyValuesAreWrittenTogetherOrNotAtAll) {
+    IniFile ini = WithContent("[A]\r\nX=1\r\n");
+    ini.WriteStrings({{"A", "X", "2"}, {"B", "Y", "3"}, {"A", "Z", "4"}});
+    EXPECT_EQ(ReadAll(Path()), "[A]\r\nX=2\r\nZ=4\r\n[B]\r\nY=3\r\n");
+    EXPECT_THROW(ini.WriteStrings({{"A", "X", "5"}, {"B", "Y", "6\n"}}), AppError);
+    EXPECT_EQ(ReadAll(Path()), "[A]\r\nX=2\r\nZ=4\r\n[B]\r\nY=3\r\n");
+}
+
+// Settings are small: a larger file or something that is no file (a pipe that nobody writes, a
+// device without end) is an error at once, not a wait or a read until memory runs out.
+TEST_F(IniFileTest, ALargeFileOrAPipeIsAnErrorNotARead) {
+    const QByteArray head = "[S]\r\nK=V\r\n";
+    WriteAll(Path(), head + QByteArray((4 << 20) - head.size(), ' '));
+    EXPECT_EQ(IniFile(Path()).ReadString("S", "K", "default"), "V") << "4 MiB are read";
+    WriteAll(Path(), head + QByteArray((4 << 20) - head.size() + 1, ' '));
+    try {
+        IniFile(Path()).ReadString("S", "K", "default");
+        ADD_FAILURE() << "a large file was read";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("File \"%1\" is larger than 4 MiB.").arg(Path()));
+    }
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero")}) {
+        try {
+            IniFile(path).ReadString("S", "K", "default");
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
+        }
+    }
+}
 } // namespace

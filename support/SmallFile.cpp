@@ -1,0 +1,72 @@
+#include "SmallFile.h"
+
+#include "AppError.h"
+#include "FileErrors.h"
+#include "PathBytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+// The open file, or an invalid descriptor and the cause in error.
+UniqueFd TryOpenRegularFile(const QString& path, int& error) {
+    // O_NONBLOCK keeps the open of a pipe without a writer from waiting; a regular file ignores it.
+    UniqueFd fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0) {
+        error = errno;
+        return UniqueFd();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile;
+        return UniqueFd();
+    }
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+} // namespace
+
+UniqueFd OpenRegularFile(const QString& path, bool missingIsNull) {
+    int error = 0;
+    UniqueFd fd = TryOpenRegularFile(path, error);
+    if (!fd && !(missingIsNull && error == ENOENT))
+        ThrowFileError(FileError::Open, path, error);
+    return fd;
+}
+
+std::optional<QByteArray> ReadSmallFile(const QString& path) {
+    int error = 0;
+    const UniqueFd fd = TryOpenRegularFile(path, error);
+    if (!fd && (error == ENOENT || error == EACCES || error == EPERM || error == EISDIR))
+        return std::nullopt;
+    if (!fd)
+        ThrowFileError(FileError::Open, path, error);
+    // Room for the file as its size says and one byte more, which tells a file at its end (or at the
+    // limit) from a longer one; more room only for a file that grows while it is read.
+    constexpr qint64 Room = SmallFileLimit + 1;
+    struct stat info {};
+    const qint64 expected = ::fstat(fd.Get(), &info) == 0 ? qint64(info.st_size) : 0;
+    QByteArray content(qsizetype(std::min(expected + 1, Room)), Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < Room) {
+        if (size == content.size())
+            content.resize(qsizetype(std::min(2 * size, Room)));
+        const ssize_t got = ::read(fd.Get(), content.data() + size, std::size_t(content.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ThrowFileError(FileError::Read, path, errno);
+        if (got == 0)
+            break;
+        size += got;
+    }
+    if (size > SmallFileLimit)
+        throw AppError(QStringLiteral("File \"%1\" is larger than %2 MiB.")
+                           .arg(PathForDisplay(AbsolutePath(path)))
+                           .arg(SmallFileLimit >> 20));
+    content.truncate(qsizetype(size));
+    content.squeeze();
+    return content;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "UniqueFd.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Settings, key and language files are small; a larger one is refused instead of read into memory.
+inline constexpr qint64 SmallFileLimit = qint64(4) << 20;
+
+// Opens a user-named file for reading without ever waiting: a pipe or a device is refused at once
+// (open error "Not a regular file", a folder with its own error) instead of blocking the open.
+// Raises the open error naming the file; with missingIsNull a file that does not exist gives an
+// invalid descriptor instead.
+UniqueFd OpenRegularFile(const QString& path, bool missingIsNull = false);
+
+// The whole content of a settings, key or language file; nullopt when it does not exist or may not
+// be read. Raises AppError when it is no regular file or is larger than SmallFileLimit:
+// "File "%s" is larger than 4 MiB." (a read failure is the read error).
+std::optional<QByteArray> ReadSmallFile(const QString& path);

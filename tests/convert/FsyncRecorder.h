@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QStringList>
+
+// The test program's own fsync (FsyncRecorder.cpp) stands in for the C library's: it records the
+// path of every descriptor flushed, then flushes it as the library would.
+QStringList& FlushedPaths();
