@@ -28,11 +28,13 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     return order;
 }();
 
-// Windows-1252 where every character of the text has a byte there, else UTF-8.
+// Windows-1252 where every character of the text has a byte there, else UTF-8. Windows-1252 bytes
+// that are also valid UTF-8 of another text would read back as that text: such a text is UTF-8 too.
 QByteArray EncodeText(const QString& text) {
     QStringEncoder windows1252("windows-1252");
     QByteArray bytes = windows1252(text);
-    return windows1252.hasError() ? text.toUtf8() : bytes;
+    QByteArray utf8 = text.toUtf8();
+    return windows1252.hasError() || (bytes != utf8 && QByteArrayView(bytes).isValidUtf8()) ? utf8 : bytes;
 }
 
 // The length of an unfinished UTF-8 character at the end of the bytes, 0 when there is none.
