@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
     xvfb xauth x11-apps imagemagick fonts-wine time
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
