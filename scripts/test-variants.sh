@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 source scripts/pulse-null-sink.sh
-trap stop_null_sink EXIT
+trap 'stop_null_sink || true' EXIT
 
 jobs="${JOBS:-$(nproc)}"
 launcher=()
@@ -37,6 +37,7 @@ run_suite() {
     start_null_sink
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
     stop_null_sink
+    unset TOLVANE_PULSE_PID # its number may be reused once it has ended
 }
 
 release() {
