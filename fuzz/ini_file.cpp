@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = ScratchPath(QStringLiteral("fuzz.ini"));
     WriteFile(path, QByteArray::fromStdString(content));
     IniFile file(path);
-    const QByteArray missing("\x01missing");
+    // Longer than any value read, so never mistaken for one.
+    const QByteArray missing(2048, 'm');
     const auto read = [&](const Pair& pair) { return file.ReadString(pair.section, pair.key, missing); };
 
     for (const Pair& pair : {written, other}) {
