@@ -54,7 +54,9 @@ qsizetype UnfinishedUtf8Tail(const QByteArray& bytes) {
 // (a plain text ending in one Windows-1252 letter stays Windows-1252).
 QString DecodeText(const QByteArray& bytes, bool wasCut) {
     const auto validUtf8 = [](const QByteArray& candidate) -> std::optional<QString> {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A byte-order mark at the start of a value is a character of the text, not a mark.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8(candidate);
         return utf8.hasError() ? std::nullopt : std::optional(text);
     };
