@@ -90,7 +90,3 @@ bool PlayFileSeek(std::uint64_t offset, void* user) {
     Reader(user).Seek(offset);
     return true;
 }
-
-HSTREAM CreatePlayFileStream(PlayFileReader& reader, std::uint32_t flags) {
-    return BASS_StreamCreateFileUser(STREAMFILE_BUFFER, flags, &PlayFileProcs, &reader);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bass.h"
+#include "UserDataStream.h"
 
 #include <QString>
 #include <atomic>
@@ -10,7 +11,8 @@ struct TAlgorithm;
 
 // The open ".smp" file of one stream, read by the layer through the player's four file
 // operations, which unscramble it on the way. The reader is the stream's user data: it must
-// outlive the stream (until BASS_StreamFree or BASS_Free, which call PlayFileClose).
+// outlive the stream (until BASS_StreamFree or BASS_Free, which call PlayFileClose), which
+// PlayFileStream ensures.
 class PlayFileReader {
 public:
     // Opens the file for reading; throws AppError "Cannot open file "%s". %s" when it cannot.
@@ -45,5 +47,10 @@ bool PlayFileSeek(std::uint64_t offset, void* user);
 
 inline constexpr BASS_FILEPROCS PlayFileProcs{PlayFileClose, PlayFileLength, PlayFileRead, PlayFileSeek};
 
-// A stream of the layer over the reader (file system 1, buffered); 0 on failure (BASS_ErrorGetCode).
-HSTREAM CreatePlayFileStream(PlayFileReader& reader, std::uint32_t flags);
+// A stream of the layer over its own reader of a ".smp" file, freed before the reader goes. Throws
+// AppError "Cannot open file "%s". %s" when the file cannot be opened; Handle() is 0 when the layer
+// refused it.
+class PlayFileStream : public UserDataStream<PlayFileReader> {
+public:
+    PlayFileStream(const QString& path, std::uint32_t flags) : UserDataStream(PlayFileProcs, flags, path) {}
+};

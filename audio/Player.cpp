@@ -28,18 +28,18 @@ bool IsScrambledName(const QString& fileName) {
 
 PlayerStream::PlayerStream(const QString& fileName) {
     if (IsScrambledName(fileName)) {
-        m_reader = std::make_unique<PlayFileReader>(fileName);
-        m_handle = CreatePlayFileStream(*m_reader, 0);
+        m_scrambled = std::make_unique<PlayFileStream>(fileName, 0);
+        m_handle = m_scrambled->Handle();
         if (m_handle == 0)
-            m_reader.reset();
+            m_scrambled.reset();
     } else {
         m_handle = BASS_StreamCreateFile(false, PathToBytes(fileName).constData(), 0, 0, 0);
     }
 }
 
 PlayerStream::~PlayerStream() {
-    // The layer stops reading through the reader before the reader goes.
-    if (m_handle != 0)
+    // A ".smp" file's stream is freed with its reader.
+    if (!m_scrambled && m_handle != 0)
         BASS_StreamFree(m_handle);
 }
 

@@ -24,10 +24,10 @@ public:
 
     HSTREAM Handle() const { return m_handle; }
     // The reader of a ".smp" file; none for a file played by path.
-    PlayFileReader* Reader() const { return m_reader.get(); }
+    PlayFileReader* Reader() const { return m_scrambled ? &m_scrambled->UserData() : nullptr; }
 
 private:
-    std::unique_ptr<PlayFileReader> m_reader;
+    std::unique_ptr<PlayFileStream> m_scrambled;
     HSTREAM m_handle = 0;
 };
 

@@ -107,18 +107,17 @@ void PlayThirtySeconds(benchmark::State& state, Kind kind, int rate) {
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {
-        std::optional<PlayFileReader> reader;
+        std::optional<PlayFileStream> scrambledStream;
         HSTREAM stream = 0;
         if (kind == Kind::Scrambled) {
-            reader.emplace(scrambled);
-            stream = CreatePlayFileStream(*reader, 0);
+            stream = scrambledStream.emplace(scrambled, 0).Handle();
         } else {
             stream = BASS_StreamCreateFile(false, QFile::encodeName(plain).constData(), 0, 0, 0);
         }
         const double cpuStart = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         if (!stream || !BASS_ChannelPlay(stream, true)) {
-            BASS_StreamFree(stream); // before its reader goes
+            BASS_StreamFree(stream);
             state.SkipWithError("the stream did not play");
             break;
         }

@@ -41,3 +41,10 @@ function(tolvane_folder_library name)
         target_link_libraries(${name}_ui PUBLIC ${name} Qt6::Widgets ${ARG_UI_DEPENDS})
     endif()
 endfunction()
+
+# Sanitizers for every target, e.g. "address,undefined"; every report they make ends the program.
+set(TOLVANE_SANITIZE "" CACHE STRING "Sanitizers to build every target with (every report is fatal)")
+if(TOLVANE_SANITIZE)
+    add_compile_options(-fsanitize=${TOLVANE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${TOLVANE_SANITIZE})
+endif()

@@ -30,11 +30,13 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     return order;
 }();
 
-// Windows-1252 where every character of the text has a byte there, else UTF-8.
+// Windows-1252 where every character of the text has a byte there, else UTF-8. Windows-1252 bytes
+// that are also valid UTF-8 of another text would read back as that text: such a text is UTF-8 too.
 QByteArray EncodeText(const QString& text) {
     QStringEncoder windows1252("windows-1252");
     QByteArray bytes = windows1252(text);
-    return windows1252.hasError() ? text.toUtf8() : bytes;
+    QByteArray utf8 = text.toUtf8();
+    return windows1252.hasError() || (bytes != utf8 && QByteArrayView(bytes).isValidUtf8()) ? utf8 : bytes;
 }
 
 // The length of an unfinished UTF-8 character at the end of the bytes, 0 when there is none.
@@ -54,7 +56,9 @@ qsizetype UnfinishedUtf8Tail(const QByteArray& bytes) {
 // (a plain text ending in one Windows-1252 letter stays Windows-1252).
 QString DecodeText(const QByteArray& bytes, bool wasCut) {
     const auto validUtf8 = [](const QByteArray& candidate) -> std::optional<QString> {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A byte-order mark at the start of a value is a character of the text, not a mark.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8(candidate);
         return utf8.hasError() ? std::nullopt : std::optional(text);
     };

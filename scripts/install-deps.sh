@@ -9,6 +9,7 @@ packages=(
     lame mp3gain sox pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
     xvfb xauth x11-apps x11-utils imagemagick time
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -280,8 +280,8 @@ TEST_F(PlayerTest, ReloadingTheKeyWhilePlayingKeepsTheSoundRight) {
         const HSTREAM reference =
             BASS_StreamCreateFile(false, QFile::encodeName(plain).constData(), 0, 0, BASS_STREAM_DECODE);
         const std::vector<std::int16_t> expected = DecodeAll(reference);
-        PlayFileReader reader(song);
-        const HSTREAM reloaded = CreatePlayFileStream(reader, BASS_STREAM_DECODE);
+        const PlayFileStream reloadedStream(song, BASS_STREAM_DECODE);
+        const HSTREAM reloaded = reloadedStream.Handle();
         ASSERT_NE(reloaded, 0u);
         std::vector<std::int16_t> decoded;
         for (std::vector<std::int16_t> part; !(part = DecodeFrames(reloaded, 700)).empty();) {
@@ -289,7 +289,6 @@ TEST_F(PlayerTest, ReloadingTheKeyWhilePlayingKeepsTheSoundRight) {
             LoadAlgorithm();
         }
         EXPECT_EQ(decoded, expected);
-        BASS_StreamFree(reloaded);
     }
     // Played by the window, with the settings swapped for equal ones over and over.
     Play(song);

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 bool WaitFor(const QString& path) {
@@ -31,6 +33,32 @@ QStringList LogLines(const QString& folder) {
         lines << QString::fromLocal8Bit(ReadAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return lines;
 }
+
+// The window program run from a folder. It is killed and waited for when the test leaves on any
+// path, and the system kills it should the test program itself end first.
+class WindowProgramRun {
+public:
+    WindowProgramRun(const QString& program, const QStringList& arguments) {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        const pid_t test = ::getpid();
+        process.setChildProcessModifier([test] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != test)
+                ::_exit(127);
+        });
+        process.start(program, arguments);
+    }
+    ~WindowProgramRun() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+    }
+    WindowProgramRun(const WindowProgramRun&) = delete;
+    WindowProgramRun& operator=(const WindowProgramRun&) = delete;
+
+    QProcess process;
+};
 } // namespace
 
 TEST(WindowProgram, ASignalClosesItAndTheShutdownCodeRuns) {
@@ -54,9 +82,8 @@ TEST(WindowProgram, ASignalClosesItAndTheShutdownCodeRuns) {
                                                            ? "[AUDIO]\r\nDEVICE=0\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n"
                                                            : "[AUDIO]\r\nDEVICE=0\r\n");
 
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(path + QStringLiteral("tolvane"), c.arguments);
+        WindowProgramRun run(path + QStringLiteral("tolvane"), c.arguments);
+        QProcess& program = run.process;
         ASSERT_TRUE(program.waitForStarted()) << c.why;
         ASSERT_TRUE(WaitFor(path + QStringLiteral("spa.lan"))) << c.why;
         QThread::msleep(500);

@@ -19,10 +19,10 @@ protected:
 TEST(UninitialisedLayer, StreamsAndFreeFailWithCode8) {
     EXPECT_EQ(CreateByPath(ToneFile(QStringLiteral("second.mp3"), Tone{})), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
-    PlayFileReader reader(ToneFile(QStringLiteral("second.mp3"), Tone{}));
-    EXPECT_EQ(CreatePlayFileStream(reader, 0), 0u);
+    const PlayFileStream refused(ToneFile(QStringLiteral("second.mp3"), Tone{}), 0);
+    EXPECT_EQ(refused.Handle(), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
-    EXPECT_TRUE(reader.IsOpen()) << "a stream that was not created leaves its file open";
+    EXPECT_TRUE(refused.UserData().IsOpen()) << "a stream that was not created leaves its file open";
     EXPECT_FALSE(BASS_Free());
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
 }

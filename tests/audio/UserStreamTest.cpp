@@ -52,16 +52,14 @@ const BASS_FILEPROCS CountingProcs{
     [](std::uint64_t offset, void* user) { return PlayFileSeek(offset, &static_cast<CountedReader*>(user)->reader); },
 };
 
-HSTREAM CreateCounted(CountedReader& counted, std::uint32_t flags = 0) {
-    return BASS_StreamCreateFileUser(STREAMFILE_BUFFER, flags, &CountingProcs, &counted);
-}
+using CountedStream = UserDataStream<CountedReader>;
 
 // A reader whose operations ask the layer about another stream and about their own, as a
 // caller's operations may; each read first gives other threads time to enter the layer.
 struct CallingReader {
-    explicit CallingReader(const QString& path) : reader(path) {}
+    CallingReader(const QString& path, HSTREAM other) : reader(path), other(other) {}
     PlayFileReader reader;
-    HSTREAM other = 0;
+    const HSTREAM other;
     std::atomic<HSTREAM> self{0};
     std::atomic<int> reads{0};
 
@@ -95,6 +93,8 @@ const BASS_FILEPROCS CallingProcs{
         return PlayFileSeek(offset, &Calling(user).reader);
     },
 };
+
+using CallingStream = UserDataStream<CallingReader>;
 } // namespace
 
 TEST_F(UserStream, OperationsMayCallTheLayerWhileItRunsThem) {
@@ -103,17 +103,15 @@ TEST_F(UserStream, OperationsMayCallTheLayerWhileItRunsThem) {
     const std::vector<std::int16_t> expected = DecodeAll(plain);
 
     // Made and decoded on this thread.
-    CallingReader decoded(m_scrambled);
-    decoded.other = plain;
-    const HSTREAM decoding = BASS_StreamCreateFileUser(STREAMFILE_BUFFER, BASS_STREAM_DECODE, &CallingProcs, &decoded);
-    ASSERT_NE(decoding, 0u) << BASS_ErrorGetCode();
-    decoded.self = decoding;
-    EXPECT_EQ(DecodeAll(decoding), expected);
+    CallingStream decoding(CallingProcs, BASS_STREAM_DECODE, m_scrambled, plain);
+    ASSERT_NE(decoding.Handle(), 0u) << BASS_ErrorGetCode();
+    decoding.UserData().self = decoding.Handle();
+    EXPECT_EQ(DecodeAll(decoding.Handle()), expected);
 
     // Read by the mixing thread while this thread restarts it and asks for its position.
-    CallingReader played(m_scrambled);
-    played.other = plain;
-    const HSTREAM playing = BASS_StreamCreateFileUser(STREAMFILE_BUFFER, 0, &CallingProcs, &played);
+    CallingStream playingStream(CallingProcs, 0, m_scrambled, plain);
+    const HSTREAM playing = playingStream.Handle();
+    CallingReader& played = playingStream.UserData();
     ASSERT_NE(playing, 0u) << BASS_ErrorGetCode();
     played.self = playing;
     for (int i = 0; i < 100; ++i) {
@@ -133,8 +131,8 @@ TEST_F(UserStream, OperationsMayCallTheLayerWhileItRunsThem) {
 
 TEST_F(UserStream, ScrambledFileDecodesToThePlainSamplesAlsoAfterSeeks) {
     const HSTREAM plain = BASS_StreamCreateFile(false, m_plain.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
-    PlayFileReader reader(m_scrambled);
-    const HSTREAM scrambled = CreatePlayFileStream(reader, BASS_STREAM_DECODE);
+    const PlayFileStream scrambledStream(m_scrambled, BASS_STREAM_DECODE);
+    const HSTREAM scrambled = scrambledStream.Handle();
     ASSERT_NE(plain, 0u);
     ASSERT_NE(scrambled, 0u) << BASS_ErrorGetCode();
     EXPECT_EQ(BASS_ChannelGetLength(scrambled, BASS_POS_BYTE), BASS_ChannelGetLength(plain, BASS_POS_BYTE));
@@ -174,18 +172,21 @@ TEST_F(UserStream, ReadsDeliverAtMost1024UnscrambledBytesFromTheSeekOffset) {
 }
 
 TEST_F(UserStream, FreeClosesEveryUserStreamOnceAndAFailedCreationNever) {
-    CountedReader playing(m_scrambled);
-    CountedReader idle(m_scrambled);
-    CountedReader freedEarly(m_scrambled);
-    CountedReader notMp3(RandomBytesFile());
-    const HSTREAM playingStream = CreateCounted(playing);
-    ASSERT_NE(playingStream, 0u);
-    ASSERT_NE(CreateCounted(idle, BASS_STREAM_DECODE), 0u);
-    const HSTREAM early = CreateCounted(freedEarly);
-    ASSERT_NE(early, 0u);
-    EXPECT_EQ(CreateCounted(notMp3), 0u);
+    CountedStream playingStream(CountingProcs, 0, m_scrambled);
+    CountedStream idleStream(CountingProcs, BASS_STREAM_DECODE, m_scrambled);
+    CountedStream earlyStream(CountingProcs, 0, m_scrambled);
+    const CountedStream notMp3Stream(CountingProcs, 0, RandomBytesFile());
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
-    ASSERT_TRUE(BASS_ChannelPlay(playingStream, true));
+    EXPECT_EQ(notMp3Stream.Handle(), 0u);
+    ASSERT_NE(playingStream.Handle(), 0u);
+    ASSERT_NE(idleStream.Handle(), 0u);
+    const HSTREAM early = earlyStream.Handle();
+    ASSERT_NE(early, 0u);
+    const CountedReader& playing = playingStream.UserData();
+    const CountedReader& idle = idleStream.UserData();
+    const CountedReader& freedEarly = earlyStream.UserData();
+    const CountedReader& notMp3 = notMp3Stream.UserData();
+    ASSERT_TRUE(BASS_ChannelPlay(playingStream.Handle(), true));
 
     EXPECT_TRUE(BASS_StreamFree(early));
     EXPECT_EQ(freedEarly.closes, 1);
@@ -203,15 +204,56 @@ TEST_F(UserStream, FreeClosesEveryUserStreamOnceAndAFailedCreationNever) {
 }
 
 TEST_F(UserStream, ScrambledStreamPlaysWithItsLevels) {
-    PlayFileReader reader(m_scrambled);
-    const HSTREAM stream = CreatePlayFileStream(reader, 0);
+    const PlayFileStream played(m_scrambled, 0);
+    const HSTREAM stream = played.Handle();
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(stream, true));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::uint32_t level = BASS_ChannelGetLevel(stream);
     EXPECT_GT(level & 0xFFFFu, 30000u);
     EXPECT_NEAR(level >> 16, 0.3 * 32768, 1500.0);
-    EXPECT_TRUE(BASS_StreamFree(stream)) << "before its reader goes";
+}
+
+namespace {
+// User data that notes its close and its end in one list owned by the test.
+struct NotingFile {
+    NotingFile(const QString& path, std::vector<QString>& events) : reader(path), events(events) {}
+    ~NotingFile() { events.push_back(QStringLiteral("gone")); }
+    PlayFileReader reader;
+    std::vector<QString>& events;
+};
+
+NotingFile& Noting(void* user) {
+    return *static_cast<NotingFile*>(user);
+}
+
+const BASS_FILEPROCS NotingProcs{
+    [](void* user) {
+        Noting(user).events.push_back(QStringLiteral("closed"));
+        PlayFileClose(&Noting(user).reader);
+    },
+    [](void* user) { return PlayFileLength(&Noting(user).reader); },
+    [](void* buffer, std::uint32_t length, void* user) { return PlayFileRead(buffer, length, &Noting(user).reader); },
+    [](std::uint64_t offset, void* user) { return PlayFileSeek(offset, &Noting(user).reader); },
+};
+} // namespace
+
+// The stream is closed once, before its user data goes, whether it ends before the layer is freed
+// or after.
+TEST_F(UserStream, AUserStreamClosesBeforeItsDataGoesWhicheverEndsFirst) {
+    for (const bool layerFreedFirst : {false, true}) {
+        std::vector<QString> events;
+        {
+            const UserDataStream<NotingFile> stream(NotingProcs, 0, m_scrambled, events);
+            ASSERT_NE(stream.Handle(), 0u) << BASS_ErrorGetCode();
+            ASSERT_TRUE(BASS_ChannelPlay(stream.Handle(), true));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (layerFreedFirst) {
+                ASSERT_TRUE(BASS_Free());
+            }
+        }
+        EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("closed"), QStringLiteral("gone")})) << layerFreedFirst;
+    }
 }
 
 TEST(PlayFileReaderTest, OpenErrorNamesTheFile) {

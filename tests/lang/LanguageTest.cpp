@@ -215,6 +215,9 @@ TEST_F(LanguageFileTest, SaveAndReadRoundTrip) {
     language[Text::ENCRYPT] = u"\u03A9 \u65E5\u672C \u00F3"_s; // not in Windows-1252: stored as UTF-8
     language[Text::DECRYPT] = u"\u20AC \u00FF line\r\nbreak"_s;
     language[Text::PLEASE_WAIT] = QString();
+    // In Windows-1252 "\xC3\xA9\xC2\xBF", which would read back as the UTF-8 of two other letters.
+    language[Text::CONVERT_TO] = u"\u00C3\u00A9\u00C2\u00BF"_s;
+    language[Text::CONVERTING_FILE] = u"\uFEFF starts with a zero-width no-break space"_s;
     SaveLanguage(Path(), language);
     const QByteArray bytes = ReadAll(Path());
     EXPECT_TRUE(bytes.contains("ENCRYPT=\xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xC3\xB3\r\n"));

@@ -1,0 +1,56 @@
+// The unscrambling reader against a plain decode: bytes scrambled with any settings and played
+// through the player's reader decode to exactly the samples of the plain bytes, from the start
+// and after a seek.
+#include "Codec.h"
+#include "FuzzAudio.h"
+#include "FuzzSupport.h"
+#include "PlayFile.h"
+
+#include <QFile>
+
+namespace {
+constexpr std::size_t Limit = 1 << 20;
+}
+
+// The input: key length (up to 16), key bytes, rotation kind, time and count, the frame to seek to
+// (two bytes, little-endian, times four), then the plain file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    StartLayerOnce();
+    const std::size_t keyLength = size > 0 ? data[0] % 17u : 0;
+    const std::size_t header = 1 + keyLength + 5;
+    if (size < header)
+        return 0;
+    TAlgorithm settings;
+    settings.Key.assign(data + 1, data + 1 + keyLength);
+    const std::uint8_t* rest = data + 1 + keyLength;
+    settings.RotateKind = rest[0] % 3;
+    settings.RotateTime = rest[1] % 2;
+    settings.RotateCount = rest[2] % 8;
+    const std::uint64_t seekFrame = 4u * (rest[3] | (rest[4] << 8));
+    QByteArray plain(reinterpret_cast<const char*>(data + header), static_cast<qsizetype>(size - header));
+
+    const QString plainPath = ScratchPath(QStringLiteral("plain.mp3"));
+    const QString scrambledPath = ScratchPath(QStringLiteral("scrambled.smp"));
+    WriteFile(plainPath, plain);
+    QByteArray scrambled = plain;
+    std::int32_t position = 0;
+    TransformBuffer(settings, reinterpret_cast<std::uint8_t*>(scrambled.data()),
+                    static_cast<std::size_t>(scrambled.size()), position, true);
+    WriteFile(scrambledPath, scrambled);
+    SetAlgorithm(settings);
+
+    const HSTREAM reference =
+        BASS_StreamCreateFile(false, QFile::encodeName(plainPath).constData(), 0, 0, BASS_STREAM_DECODE);
+    const PlayFileStream unscrambled(scrambledPath, BASS_STREAM_DECODE);
+    FUZZ_CHECK((reference != 0) == (unscrambled.Handle() != 0));
+    if (reference == 0)
+        return 0;
+    FUZZ_CHECK(Decode(unscrambled.Handle(), Limit) == Decode(reference, Limit));
+
+    const bool referenceSeeks = BASS_ChannelSetPosition(reference, seekFrame * 4, BASS_POS_BYTE);
+    FUZZ_CHECK(BASS_ChannelSetPosition(unscrambled.Handle(), seekFrame * 4, BASS_POS_BYTE) == referenceSeeks);
+    if (referenceSeeks)
+        FUZZ_CHECK(Decode(unscrambled.Handle(), 16384) == Decode(reference, 16384));
+    FUZZ_CHECK(BASS_StreamFree(reference));
+    return 0;
+}
