@@ -111,10 +111,11 @@ std::unique_ptr<Output> OpenPulseOutput(int rate, std::size_t blockFrames) {
     const std::uint64_t lead = LeadFrames(rate);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
+    // The lead is the whole latency: the server's buffer and its device's (libpulse-simple has the
+    // server share it out). The server starts (also after a rewind) once its buffer is full, which
+    // the mixing thread writes at once: started from a nearly empty buffer, it skips what comes
+    // late. It asks for every block, so that a write waits for a block's time at most.
     buffer.tlength = static_cast<std::uint32_t>(lead * FrameBytes);
-    // The server starts (also after a rewind) once its buffer is full, which the mixing thread
-    // writes at once: started from a nearly empty buffer, it skips what comes late. It asks for
-    // every block, so that a write waits for a block's time at most.
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(blockFrames * FrameBytes);
     buffer.fragsize = static_cast<std::uint32_t>(-1);

@@ -44,6 +44,15 @@ TEST(NullSink, StopIsHeardAtOnceAndThePositionIsWhatWasHeard) {
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "error " << BASS_ErrorGetCode();
     const HSTREAM stream = BASS_StreamCreateFile(false, tone.toUtf8().constData(), 0, 0, 0);
     ASSERT_NE(stream, 0u);
+    // A sound server just started may take a while to start pulling: silence plays until it does.
+    const HSTREAM silence = BASS_StreamCreateFile(
+        false, ToneFile(QStringLiteral("silent.mp3"), Tone{.leftAmplitude = 0, .rightAmplitude = 0}).toUtf8().constData(),
+        0, 0, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(silence, true));
+    for (int tries = 0; tries < 300 && BASS_ChannelGetPosition(silence, BASS_POS_BYTE) == 0; ++tries)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(BASS_ChannelStop(silence));
+
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(BASS_ChannelPlay(stream, true));
     std::this_thread::sleep_for(800ms);
