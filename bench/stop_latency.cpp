@@ -121,6 +121,12 @@ void StopAndRestart(benchmark::State& state) {
         return;
     }
     const HSTREAM stream = BASS_StreamCreateFile(false, QFile::encodeName(tone).constData(), 0, 0, 0);
+    // An idle null sink, and so its monitor, takes a while to run steadily: the recorder's count
+    // lags behind at first. One play and stop before the measured ones.
+    BASS_ChannelPlay(stream, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    BASS_ChannelStop(stream);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::vector<std::size_t> stops;
     std::vector<std::size_t> starts;
     for (auto _ : state) {
