@@ -7,7 +7,7 @@
 
 namespace {
 constexpr std::size_t BlocksPerSecond = 100;
-constexpr std::uint64_t LevelBlocks = 2; // about the last 20 ms
+constexpr std::uint64_t LevelBlocks = 2;     // about the last 20 ms
 constexpr std::size_t RememberedBlocks = 64; // more than the output's lead and the device's buffer
 
 // Handles stay unique for the whole process, across initialisations.

@@ -31,11 +31,10 @@ const PulseLibrary* Load() {
     if (!library)
         return nullptr;
     static PulseLibrary pulse;
-    const bool complete = Resolve(library, "pa_simple_new", pulse.New) &&
-                          Resolve(library, "pa_simple_free", pulse.Free) &&
-                          Resolve(library, "pa_simple_write", pulse.Write) &&
-                          Resolve(library, "pa_simple_flush", pulse.Flush) &&
-                          Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
+    const bool complete =
+        Resolve(library, "pa_simple_new", pulse.New) && Resolve(library, "pa_simple_free", pulse.Free) &&
+        Resolve(library, "pa_simple_write", pulse.Write) && Resolve(library, "pa_simple_flush", pulse.Flush) &&
+        Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
     if (!complete) {
         dlclose(library);
         return nullptr;
@@ -84,8 +83,8 @@ public:
         if (m_pulse.Flush(m_stream, &error) < 0)
             return m_written;
         // What the server could not take back is still heard; the rest of its block is given again.
-        const std::uint64_t heardTo =
-            std::max(m_written - before + std::min(FramesQueued(), before), m_written - std::min(m_written, m_ring.Capacity()));
+        const std::uint64_t heardTo = std::max(m_written - before + std::min(FramesQueued(), before),
+                                               m_written - std::min(m_written, m_ring.Capacity()));
         const std::uint64_t kept = std::min(m_written, (heardTo + granularity - 1) / granularity * granularity);
         std::vector<float> again((kept - heardTo) * 2);
         m_ring.Get(heardTo, again.data(), kept - heardTo);

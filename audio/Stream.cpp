@@ -5,8 +5,8 @@
 #include <numeric>
 
 namespace {
-constexpr std::size_t DecodeFrames = 1152;       // one MPEG audio frame
-constexpr std::size_t MaxPieceOutput = 4096;     // output frames of one converted piece, about 0.1 s
+constexpr std::size_t DecodeFrames = 1152;   // one MPEG audio frame
+constexpr std::size_t MaxPieceOutput = 4096; // output frames of one converted piece, about 0.1 s
 // Lengths beyond this (millions of years) are no real file's and would overflow as bytes.
 constexpr std::int64_t MaxLength = std::numeric_limits<std::int64_t>::max() / 8;
 } // namespace

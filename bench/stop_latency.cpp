@@ -97,11 +97,11 @@ bool LoudAt(const std::vector<std::int16_t>& samples, std::size_t frame) {
 QString ToneMp3(const QTemporaryDir& folder) {
     const QString wav = folder.filePath(QStringLiteral("tone.wav"));
     const QString mp3 = folder.filePath(QStringLiteral("tone.mp3"));
-    QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                              QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                                              QStringLiteral("16"), wav, QStringLiteral("synth"), QStringLiteral("30"),
-                                              QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
-                                              QStringLiteral("0.5")});
+    QProcess::execute(QStringLiteral("sox"),
+                      {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                       QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
+                       QStringLiteral("30"), QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
+                       QStringLiteral("0.5")});
     QProcess::execute(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, mp3});
     return mp3;
 }

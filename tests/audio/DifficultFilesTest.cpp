@@ -89,8 +89,8 @@ int Peak(const std::vector<std::int16_t>& samples, int channel) {
 TEST_F(DifficultFiles, DamagedMp3PlaysOnAsFarAsLameDecodesIt) {
     const QString damaged = DamagedCopy(ToneFile(QStringLiteral("three.mp3"), Tone{.seconds = 3.0}), 300);
     const QString decodedByLame = damaged + QStringLiteral(".wav");
-    ChildProcess lame(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"), damaged,
-                                               decodedByLame});
+    ChildProcess lame(QStringLiteral("lame"),
+                      {QStringLiteral("--quiet"), QStringLiteral("--decode"), damaged, decodedByLame});
     ASSERT_EQ(lame.Wait(), 0);
     const sf_count_t lameFrames = FramesOf(decodedByLame);
     ASSERT_GT(lameFrames, 2 * LayerRate);
@@ -185,11 +185,11 @@ TEST_F(DifficultFiles, MoreThanEightChannelsAreRefusedAsAFormatError) {
 
 // After a seek, a resampled stream gives the frames continuous decoding gives at that position.
 TEST_F(DifficultFiles, SeeksInResampledStreamsLandOnTheSampleOfContinuousDecoding) {
-    for (const QString& name : {QStringLiteral("seek48.mp3"), QStringLiteral("seek48.wav"), QStringLiteral("seek32.wav")}) {
+    for (const QString& name :
+         {QStringLiteral("seek48.mp3"), QStringLiteral("seek48.wav"), QStringLiteral("seek32.wav")}) {
         const int rate = name.contains(QStringLiteral("48")) ? 48000 : 32000;
-        const QString path =
-            ToneFile(name, Tone{.rate = rate, .seconds = 2.0, .frequency = 997.0, .leftAmplitude = 0.8,
-                                .rightAmplitude = 0.6});
+        const QString path = ToneFile(
+            name, Tone{.rate = rate, .seconds = 2.0, .frequency = 997.0, .leftAmplitude = 0.8, .rightAmplitude = 0.6});
         const HSTREAM stream = OpenDecoding(path);
         ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
         const std::vector<std::int16_t> continuous = DecodeAll(stream);
