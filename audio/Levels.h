@@ -13,7 +13,7 @@ public:
     std::uint32_t Peak(std::uint64_t first, std::uint64_t last) const;
 
 private:
-    static constexpr std::size_t Size = 16;
+    static constexpr std::size_t Size = 64; // more than the output's lead and the device's buffer
     std::array<std::atomic<std::uint64_t>, Size> m_entries{};
 };
 

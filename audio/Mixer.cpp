@@ -7,7 +7,8 @@
 
 namespace {
 constexpr std::size_t BlocksPerSecond = 100;
-constexpr std::uint64_t LevelBlocks = 2; // about the last 20 ms
+constexpr std::uint64_t LevelBlocks = 2;     // about the last 20 ms
+constexpr std::size_t RememberedBlocks = 64; // more than the output's lead and the device's buffer
 
 // Handles stay unique for the whole process, across initialisations.
 std::atomic<HSTREAM> lastHandle{0};
@@ -29,7 +30,11 @@ Mixer::Mixer(int device, int rate)
       m_output(OpenOutput(device, rate, m_blockFrames)), m_thread([this] { Run(); }) {}
 
 void Mixer::Shutdown() {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_wakeMutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
     if (m_thread.joinable())
         m_thread.join();
     m_output.reset();
@@ -89,13 +94,27 @@ void Mixer::Play(HSTREAM handle, bool restart) {
             if (!channel.stream->Seek(0))
                 throw BassError{BASS_ERROR_POSITION};
             channel.endFrame = Channel::NotEnded;
+            channel.rendered.clear();
         }
-        channel.playing = true;
+        // The sound starts now, not after what is already written ahead.
+        if (!channel.playing.exchange(true) || restart)
+            RequestRewind();
     });
 }
 
+// Without the stream's lock: a user stream's operations may stop their own stream. The mixing
+// thread moves the stream back to the first frame not heard.
 void Mixer::Stop(HSTREAM handle) {
     Find(handle)->playing = false;
+    RequestRewind();
+}
+
+void Mixer::RequestRewind() {
+    {
+        const std::lock_guard lock(m_wakeMutex);
+        m_rewind = true;
+    }
+    m_wake.notify_one();
 }
 
 bool Mixer::IsHeard(const Channel& channel) const {
@@ -146,11 +165,27 @@ void Mixer::SetPosition(HSTREAM handle, std::uint64_t frame) {
         if (!channel.stream->Seek(frame))
             throw BassError{BASS_ERROR_POSITION};
         channel.endFrame = Channel::NotEnded;
+        if (!channel.rendered.empty()) {
+            channel.rendered.clear();
+            RequestRewind();
+        }
     });
 }
 
+// A played stream has rendered ahead of what is heard: its position is that of the frame heard.
 std::uint64_t Mixer::Position(HSTREAM handle) const {
-    return WithStream(handle, [](const Channel& channel) { return channel.stream->Position(); });
+    const std::uint64_t heard = m_heard.load();
+    return WithStream(handle, [&](const Channel& channel) {
+        const std::deque<RenderedBlock>& rendered = channel.rendered;
+        const std::uint64_t position = channel.stream->Position();
+        const auto next = std::find_if(rendered.begin(), rendered.end(),
+                                       [&](const RenderedBlock& block) { return block.block * m_blockFrames > heard; });
+        if (next == rendered.begin())
+            return rendered.empty() ? position : next->position;
+        const RenderedBlock& current = *std::prev(next);
+        const std::uint64_t end = next == rendered.end() ? position : next->position;
+        return std::min(current.position + (heard - current.block * m_blockFrames), end);
+    });
 }
 
 std::uint64_t Mixer::Length(HSTREAM handle) const {
@@ -166,14 +201,50 @@ void Mixer::Run() {
     std::vector<float> mix(m_blockFrames * 2);
     std::vector<float> part(m_blockFrames * 2);
     for (;;) {
-        m_output->WaitForRoom();
+        {
+            std::unique_lock lock(m_wakeMutex);
+            m_wake.wait_for(lock, m_output->TimeUntilRoom(), [this] { return m_stop || m_rewind; });
+        }
         if (m_stop)
             return;
+        if (m_rewind.exchange(false))
+            Rewind();
+        if (m_output->TimeUntilRoom() > std::chrono::duration<double>::zero())
+            continue;
         MixBlock(mix, part);
         m_output->Write(mix.data(), m_blockFrames);
         m_written += m_blockFrames;
         m_heard = m_written - std::min(m_written, m_output->FramesQueued());
     }
+}
+
+// Takes back the blocks the output has not started to play, moves the streams that rendered them
+// back to where those blocks began, and goes on mixing from the first of them.
+void Mixer::Rewind() {
+    const std::uint64_t kept = m_output->Unwrite(m_blockFrames);
+    if (kept >= m_written)
+        return;
+    const std::uint64_t firstTaken = kept / m_blockFrames;
+    std::vector<std::shared_ptr<Channel>> channels;
+    {
+        const std::lock_guard lock(m_channelsMutex);
+        for (const auto& [handle, channel] : m_channels)
+            channels.push_back(channel);
+    }
+    for (const auto& channel : channels) {
+        const std::lock_guard lock(channel->mutex);
+        std::deque<RenderedBlock>& rendered = channel->rendered;
+        const auto taken = std::find_if(rendered.begin(), rendered.end(),
+                                        [&](const RenderedBlock& block) { return block.block >= firstTaken; });
+        if (taken == rendered.end())
+            continue;
+        if (channel->stream)
+            channel->stream->Seek(taken->position);
+        channel->endFrame = Channel::NotEnded;
+        rendered.erase(taken, rendered.end());
+    }
+    m_written = kept;
+    m_heard = m_written - std::min(m_written, m_output->FramesQueued());
 }
 
 void Mixer::MixBlock(std::vector<float>& mix, std::vector<float>& part) {
@@ -194,6 +265,9 @@ void Mixer::MixChannel(Channel& channel, std::vector<float>& mix, std::vector<fl
     const std::lock_guard lock(channel.mutex);
     if (!channel.stream || !channel.playing || channel.endFrame != Channel::NotEnded)
         return;
+    channel.rendered.push_back({block, channel.stream->Position()});
+    if (channel.rendered.size() > RememberedBlocks)
+        channel.rendered.pop_front();
     const std::size_t frames = channel.stream->Render(part.data(), m_blockFrames);
     float left = 0.0f;
     float right = 0.0f;

@@ -6,7 +6,9 @@
 #include "Stream.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -14,14 +16,23 @@
 #include <thread>
 #include <vector>
 
+// A block of the output that a played channel's stream rendered, and the stream's position before.
+struct RenderedBlock {
+    std::uint64_t block;
+    std::uint64_t position;
+};
+
 // A stream of the layer with its playing state.
 struct Channel {
     static constexpr std::uint64_t NotEnded = std::numeric_limits<std::uint64_t>::max();
 
     Channel(std::unique_ptr<Stream> decoded, bool decoding) : stream(std::move(decoded)), decodeOnly(decoding) {}
 
-    std::mutex mutex;               // guards stream
+    std::mutex mutex;               // guards stream and rendered
     std::unique_ptr<Stream> stream; // none once released
+    // The last blocks the stream rendered for the output: they are heard up to the output's lead
+    // later, and may be taken back. Forgotten when the stream moves to a new position.
+    std::deque<RenderedBlock> rendered;
     const bool decodeOnly;
     std::atomic<bool> playing{false};
     // The layer's frame at which the channel's sound ended (for decoding channels: its
@@ -31,8 +42,11 @@ struct Channel {
 };
 
 // An initialised layer: the output, the streams, and the thread that mixes the playing streams
-// block by block (10 ms) into the output. Every call may come from any thread. A stream's decoding
-// (and so the operations of a user stream) runs holding that stream's lock only.
+// block by block (10 ms) into the output, keeping the output's lead written ahead of what is heard.
+// When a playing stream stops, restarts or moves, the thread takes back the blocks not yet heard
+// and mixes again from there, so that the change is heard at once. Every call may come from any
+// thread. A stream's decoding (and so the operations of a user stream) runs holding that stream's
+// lock only.
 class Mixer {
 public:
     Mixer(int device, int rate); // throws BassError
@@ -65,6 +79,9 @@ private:
     // Runs body(channel) holding the channel's stream; throws BASS_ERROR_HANDLE once it is released.
     template <typename Body> auto WithStream(HSTREAM handle, Body&& body) const;
     bool IsHeard(const Channel& channel) const;
+    // Has the mixing thread take back what it wrote ahead (for a change to be heard at once).
+    void RequestRewind();
+    void Rewind();
     void Run();
     void MixBlock(std::vector<float>& mix, std::vector<float>& part);
     void MixChannel(Channel& channel, std::vector<float>& mix, std::vector<float>& part, std::uint64_t block);
@@ -80,5 +97,8 @@ private:
     std::uint64_t m_written = 0;           // frames written, mixing thread only
     std::atomic<std::uint64_t> m_heard{0}; // frames whose playing has started
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_rewind{false};
+    std::mutex m_wakeMutex; // with m_wake, wakes the mixing thread for a stop or a rewind
+    std::condition_variable m_wake;
     std::thread m_thread;
 };

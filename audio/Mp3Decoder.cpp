@@ -4,6 +4,10 @@
 #include <mpg123.h>
 
 namespace {
+// Reads in a row that deliver nothing before the stream is taken as ended: each one skips at least
+// one damaged frame or junk, so this bounds the work on data that never decodes.
+constexpr int MaxFruitlessReads = 256;
+
 struct HandleDeleter {
     void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
 };
@@ -27,6 +31,12 @@ void AllowFloatOutput(mpg123_handle* handle) {
         mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 }
 
+// Errors after which nothing more can be decoded: the bytes cannot be read, or no valid MPEG data
+// follows up to their end.
+bool EndsTheData(int error) {
+    return error == MPG123_RESYNC_FAIL || error == MPG123_ERR_READER || error == MPG123_NO_READER;
+}
+
 class Mp3Decoder final : public Decoder {
 public:
     Mp3Decoder(Mpg123Handle handle, int rate, int channels)
@@ -37,14 +47,16 @@ public:
 
     std::size_t Read(float* frames, std::size_t count) override {
         const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(m_channels);
-        for (;;) {
+        // A damaged frame is an error of one read: libmpg123 skips it and resynchronises on the next.
+        for (int fruitless = 0; fruitless < MaxFruitlessReads; ++fruitless) {
             size_t done = 0;
             const int result = mpg123_read(m_handle.get(), frames, count * frameBytes, &done);
             if (done > 0)
                 return done / frameBytes;
-            if (result != MPG123_NEW_FORMAT)
-                return 0; // the end, or an error that ends the stream
+            if (result == MPG123_DONE || (result == MPG123_ERR && EndsTheData(mpg123_errcode(m_handle.get()))))
+                return 0;
         }
+        return 0;
     }
 
     bool Seek(std::uint64_t frame) override {
@@ -67,7 +79,11 @@ std::unique_ptr<Decoder> OpenMp3Decoder(SourceCursor& cursor) {
     Mpg123Handle handle(mpg123_new(nullptr, nullptr));
     if (!handle)
         return nullptr;
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0);
+    // Damaged data may look like the header of a different stream: the decoder goes on past it
+    // (no MPG123_NO_FRANKENSTEIN, which ends the stream there) and looks for the next good frame
+    // as far as the data goes. The output format stays fixed below all the same.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, -1, 0);
     AllowFloatOutput(handle.get());
     if (mpg123_replace_reader_handle(handle.get(), ReadBytes, SeekBytes, nullptr) != MPG123_OK ||
         mpg123_open_handle(handle.get(), &cursor) != MPG123_OK)

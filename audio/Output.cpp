@@ -3,24 +3,26 @@
 #include "Bass.h"
 #include "BassError.h"
 
+#include "FrameRing.h"
+#include "PulseOutput.h"
 #include "SdlLibrary.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <mutex>
 
 namespace {
-constexpr std::size_t FrameBytes = 2 * sizeof(float);
-constexpr std::size_t BlocksAhead = 5;
-constexpr Uint16 DeviceBufferFrames = 512;
+// What SDL takes at a time. Its PulseAudio driver keeps a server buffer of the same size, so a
+// stop reaches the ear after about two of them.
+constexpr Uint16 DeviceBufferFrames = 1024;
 constexpr std::chrono::milliseconds MaxLate(30);
+constexpr std::chrono::milliseconds MaxPoll(5); // so that a rewind is not kept waiting
 
 // Plays nothing, at the pace of a real device.
 class SilentOutput final : public Output {
 public:
     explicit SilentOutput(int rate) : m_rate(rate) {}
 
-    void WaitForRoom() override {
+    std::chrono::duration<double> TimeUntilRoom() override {
         const auto due = m_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(static_cast<double>(m_written) / m_rate));
         const auto now = std::chrono::steady_clock::now();
@@ -28,11 +30,11 @@ public:
         // instead of playing the time it lost faster than real time.
         if (now > due + MaxLate)
             m_start += now - due;
-        else
-            std::this_thread::sleep_until(due);
+        return std::max<std::chrono::duration<double>>(due - now, std::chrono::duration<double>::zero());
     }
     void Write(const float*, std::size_t count) override { m_written += count; }
     std::uint64_t FramesQueued() const override { return 0; }
+    std::uint64_t Unwrite(std::size_t) override { return m_written; }
 
 private:
     int m_rate;
@@ -58,11 +60,12 @@ private:
     bool m_started;
 };
 
-// An SDL output device fed through its queue.
+// An SDL output device that takes its frames from a ring of the frames written, in SDL's thread.
+// A frame missing when the device wants it is played as silence.
 class DeviceOutput final : public Output {
 public:
     DeviceOutput(int device, int rate, std::size_t blockFrames)
-        : m_rate(rate), m_aheadFrames(blockFrames * BlocksAhead) {
+        : m_rate(rate), m_aheadFrames(LeadFrames(rate)), m_ring(m_aheadFrames + blockFrames) {
         const int count = m_sdl.Started() ? (*m_sdl).GetNumAudioDevices(0) : 0;
         if (device < -1 || device > count)
             throw BassError{BASS_ERROR_DEVICE};
@@ -73,38 +76,81 @@ public:
         wanted.format = AUDIO_F32SYS;
         wanted.channels = 2;
         wanted.samples = DeviceBufferFrames;
+        wanted.callback = &DeviceOutput::Fill;
+        wanted.userdata = this;
         SDL_AudioSpec obtained{};
         m_device = (*m_sdl).OpenAudioDevice(device == -1 ? nullptr : (*m_sdl).GetAudioDeviceName(device - 1, 0), 0,
                                             &wanted, &obtained, 0);
         if (m_device == 0)
             throw BassError{BASS_ERROR_DRIVER};
+        m_deviceFrames = obtained.samples;
         (*m_sdl).PauseAudioDevice(m_device, 0);
     }
     ~DeviceOutput() override { (*m_sdl).CloseAudioDevice(m_device); }
     DeviceOutput(const DeviceOutput&) = delete;
     DeviceOutput& operator=(const DeviceOutput&) = delete;
 
-    void WaitForRoom() override {
-        for (std::uint64_t queued = FramesQueued(); queued > m_aheadFrames; queued = FramesQueued()) {
-            const auto excess = std::chrono::duration<double>(static_cast<double>(queued - m_aheadFrames) / m_rate);
-            std::this_thread::sleep_for(std::max<std::chrono::duration<double>>(excess, std::chrono::milliseconds(1)));
-        }
+    std::chrono::duration<double> TimeUntilRoom() override {
+        const std::uint64_t queued = Waiting();
+        if (queued <= m_aheadFrames)
+            return std::chrono::duration<double>::zero();
+        return std::min<std::chrono::duration<double>>(
+            std::chrono::duration<double>(static_cast<double>(queued - m_aheadFrames) / m_rate), MaxPoll);
     }
+
     void Write(const float* frames, std::size_t count) override {
-        (*m_sdl).QueueAudio(m_device, frames, static_cast<Uint32>(count * FrameBytes));
+        const std::lock_guard lock(m_mutex);
+        m_ring.Put(m_written, frames, count);
+        m_written += count;
     }
-    std::uint64_t FramesQueued() const override { return (*m_sdl).GetQueuedAudioSize(m_device) / FrameBytes; }
+
+    // The device plays what it took before the frames waiting here.
+    std::uint64_t FramesQueued() const override { return Waiting() + m_deviceFrames; }
+
+    std::uint64_t Unwrite(std::size_t granularity) override {
+        const std::lock_guard lock(m_mutex);
+        const std::uint64_t kept = (m_taken + granularity - 1) / granularity * granularity;
+        m_written = std::min(m_written, kept);
+        return m_written;
+    }
 
 private:
+    static void SDLCALL Fill(void* self, Uint8* stream, int length) {
+        static_cast<DeviceOutput*>(self)->Take(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / 8);
+    }
+
+    void Take(float* frames, std::size_t count) {
+        const std::lock_guard lock(m_mutex);
+        const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(m_written - m_taken, count));
+        m_ring.Get(m_taken, frames, available);
+        m_taken += available;
+        std::fill(frames + available * 2, frames + count * 2, 0.0f);
+    }
+
+    std::uint64_t Waiting() const {
+        const std::lock_guard lock(m_mutex);
+        return m_written - m_taken;
+    }
+
     SdlAudio m_sdl;
     int m_rate;
     std::uint64_t m_aheadFrames;
+    std::uint64_t m_deviceFrames = 0;
+    mutable std::mutex m_mutex; // guards the ring and its counts against SDL's thread
+    FrameRing m_ring;
+    std::uint64_t m_written = 0; // frames since opening
+    std::uint64_t m_taken = 0;   // of them, taken by the device (or passed as silence)
     SDL_AudioDeviceID m_device = 0;
 };
 } // namespace
 
+// The system's default output is a PulseAudio (or PipeWire) server's when one answers: its own
+// buffer holds the lead and gives back what was not heard. Otherwise, and for numbered devices, SDL.
 std::unique_ptr<Output> OpenOutput(int device, int rate, std::size_t blockFrames) {
     if (device == 0)
         return std::make_unique<SilentOutput>(rate);
+    if (device == -1)
+        if (auto pulse = OpenPulseOutput(rate, blockFrames))
+            return pulse;
     return std::make_unique<DeviceOutput>(device, rate, blockFrames);
 }

@@ -3,11 +3,11 @@
 #include "Bass.h"
 #include "BassError.h"
 
+#include <algorithm>
 #include <syn123.h>
 
-Resampler::Resampler(int inputRate, int inputChannels, int outputRate)
-    : m_inputRate(inputRate), m_inputChannels(inputChannels), m_outputRate(outputRate) {
-    if (inputChannels <= 0 || inputRate <= 0 || inputRate > syn123_resample_maxrate())
+Resampler::Resampler(int inputRate, int outputRate) : m_inputRate(inputRate), m_outputRate(outputRate) {
+    if (inputRate <= 0 || inputRate > syn123_resample_maxrate())
         throw BassError{BASS_ERROR_FORMAT};
     if (inputRate == outputRate)
         return;
@@ -23,23 +23,38 @@ Resampler::~Resampler() {
 }
 
 void Resampler::Setup() {
-    if (syn123_setup_resample(m_handle, m_inputRate, m_outputRate, 2, 0, 0) != SYN123_OK)
+    // A ratio the resampler cannot size a buffer for is not played.
+    if (syn123_setup_resample(m_handle, m_inputRate, m_outputRate, 2, 0, 0) != SYN123_OK ||
+        syn123_resample_count(m_inputRate, m_outputRate, 1) == 0)
         throw BassError{BASS_ERROR_FORMAT};
 }
 
-const std::vector<float>& Resampler::Convert(const float* frames, std::size_t count) {
-    m_stereo.resize(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float* frame = frames + i * static_cast<std::size_t>(m_inputChannels);
-        m_stereo[2 * i] = frame[0];
-        m_stereo[2 * i + 1] = frame[m_inputChannels > 1 ? 1 : 0];
-    }
+std::size_t Resampler::MaxOutput(std::size_t count) const {
+    return m_handle ? syn123_resample_count(m_inputRate, m_outputRate, count) : count;
+}
+
+std::size_t Resampler::InputFor(std::size_t count) const {
+    return m_handle ? std::max<std::size_t>(1, syn123_resample_fillcount(m_inputRate, m_outputRate, count)) : count;
+}
+
+std::int64_t Resampler::TotalOutput(std::int64_t count) const {
     if (!m_handle)
-        return m_stereo;
-    m_output.resize(syn123_resample_count(m_inputRate, m_outputRate, count) * 2);
-    const std::size_t produced = syn123_resample(m_handle, m_output.data(), m_stereo.data(), count);
-    m_output.resize(produced * 2);
-    return m_output;
+        return count;
+    const off_t total = syn123_resample_total(m_inputRate, m_outputRate, static_cast<off_t>(count));
+    return total < 0 ? -1 : total;
+}
+
+std::size_t Resampler::History() const {
+    return m_handle ? syn123_resample_history(m_inputRate, m_outputRate, 0) : 0;
+}
+
+std::span<const float> Resampler::Convert(std::span<const float> frames) {
+    if (!m_handle)
+        return frames;
+    const std::size_t count = frames.size() / 2;
+    m_output.resize(MaxOutput(count) * 2);
+    const std::size_t produced = syn123_resample(m_handle, m_output.data(), const_cast<float*>(frames.data()), count);
+    return std::span<const float>(m_output).first(produced * 2);
 }
 
 void Resampler::Clear() {

@@ -1,34 +1,41 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 struct syn123_struct;
 
-// Converts float frames of any rate and channel count to stereo float frames at the output
-// rate: mono is doubled, of more channels the first two are kept, and the rate is changed by
-// libsyn123's resampler, which delivers its output at once, without look-ahead or flushing.
+// Changes the rate of stereo float frames with libsyn123's resampler, which delivers its output at
+// once, without look-ahead or flushing.
 class Resampler {
 public:
-    // Throws BassError(BASS_ERROR_FORMAT) for a format it cannot convert.
-    Resampler(int inputRate, int inputChannels, int outputRate);
+    // Throws BassError(BASS_ERROR_FORMAT) for a rate it cannot convert.
+    Resampler(int inputRate, int outputRate);
     ~Resampler();
     Resampler(const Resampler&) = delete;
     Resampler& operator=(const Resampler&) = delete;
 
-    // The stereo output for the next count input frames; valid until the next call.
-    const std::vector<float>& Convert(const float* frames, std::size_t count);
+    // The output for the next input frames; valid until the next call.
+    std::span<const float> Convert(std::span<const float> frames);
     // Forgets the filter's history, for a new position.
     void Clear();
+    // The most output frames that count input frames can give.
+    std::size_t MaxOutput(std::size_t count) const;
+    // The most input frames (at least one) whose output stays within count frames.
+    std::size_t InputFor(std::size_t count) const;
+    // The output length of count input frames, or -1 when it does not fit.
+    std::int64_t TotalOutput(std::int64_t count) const;
+    // The input frames that fill the filter's history well enough after Clear for the output to
+    // match that of decoding from the start.
+    std::size_t History() const;
 
 private:
     void Setup();
 
     int m_inputRate;
-    int m_inputChannels;
     int m_outputRate;
     syn123_struct* m_handle = nullptr; // none when the rates are equal
-    std::vector<float> m_stereo;
     std::vector<float> m_output;
 };

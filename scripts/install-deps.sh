@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
-    libsdl2-dev libmpg123-dev libsndfile1-dev
+    libsdl2-dev libpulse-dev libmpg123-dev libsndfile1-dev libswresample-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3

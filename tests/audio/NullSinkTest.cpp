@@ -31,3 +31,39 @@ TEST(NullSink, ToneOnTheDefaultDeviceComesOutAt440Hz) {
 
     ExpectHeardTone(recorder.Stop(), 1.5, 440.0);
 }
+
+// The output keeps a lead written ahead of what is heard: a stop takes it back, so that the sound
+// ends at once, and the position is that of the sound heard, not of the lead.
+TEST(NullSink, StopIsHeardAtOnceAndThePositionIsWhatWasHeard) {
+    REQUIRE_NULL_SINK(sink);
+    const QString tone =
+        ToneFile(QStringLiteral("long.mp3"), Tone{.seconds = 3.0, .leftAmplitude = 0.5, .rightAmplitude = 0.5});
+
+    SinkRecorder recorder(sink);
+    ASSERT_TRUE(recorder.Started());
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "error " << BASS_ErrorGetCode();
+    const HSTREAM stream = BASS_StreamCreateFile(false, tone.toUtf8().constData(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
+    // An idle null sink may take a while to start pulling a new stream steadily: the time counts
+    // from the start of the sound, as the position tells once it has gone on for a while.
+    double position = 0;
+    for (int tries = 0; tries < 500 && position < 0.1; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        position = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE));
+    }
+    ASSERT_GE(position, 0.1) << "the sound server did not start playing";
+    const auto start = std::chrono::steady_clock::now() - std::chrono::duration<double>(position);
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(BASS_ChannelStop(stream));
+    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+    std::this_thread::sleep_for(100ms);
+    position = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetPosition(stream, BASS_POS_BYTE));
+    std::this_thread::sleep_for(400ms);
+    BASS_Free();
+
+    const double heard = SoundingFrames(recorder.Stop()) / 44100.0;
+    // Without taking back the lead (0.2 s) the sound would go on for as long after the stop.
+    EXPECT_NEAR(heard, played.count(), 0.1);
+    EXPECT_NEAR(position, heard, 0.06);
+}

@@ -42,7 +42,8 @@ std::vector<std::int16_t> SinkRecorder::Stop() {
     m_recorder.Wait();
     const QByteArray bytes = ReadAll(RecordingFile(m_folder));
     std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 4 * 2);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(std::int16_t));
+    if (!samples.empty()) // nothing recorded: no buffer to copy from
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(std::int16_t));
     return samples;
 }
 

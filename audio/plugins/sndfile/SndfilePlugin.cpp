@@ -90,7 +90,11 @@ const BassPluginDescription Description{
         return sf_readf_float(Decoder(decoder).file, frames, count);
     },
     [](void* decoder, int64_t frame) -> int { return sf_seek(Decoder(decoder).file, frame, SEEK_SET) == frame; },
-    [](void* decoder) -> int64_t { return Decoder(decoder).info.frames; },
+    // libsndfile gives its largest count for streamed formats whose length it does not know.
+    [](void* decoder) -> int64_t {
+        const sf_count_t frames = Decoder(decoder).info.frames;
+        return frames == SF_COUNT_MAX ? -1 : frames;
+    },
     [](void* decoder) { std::unique_ptr<SndDecoder>(static_cast<SndDecoder*>(decoder)); },
 };
 } // namespace

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Output.h"
+
+// A playback stream on the default PulseAudio server (or PipeWire's), or nullptr when none answers.
+std::unique_ptr<Output> OpenPulseOutput(int rate, std::size_t blockFrames);
