@@ -33,16 +33,7 @@ for ((i = 0; i < files; ++i)); do cp "$work/song.smp" "$work/files/$i.smp"; done
 list=("$work"/files/*.smp)
 cat "${list[@]}" >/dev/null # warm the page cache
 
-elapsed() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-fastest() { sort -n | head -n 1; }
-ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+source bench/timing.sh
 show() { # label, series
     printf '%-26s median %s, fastest %s\n' "$1:" "$(ms "$(tr ' ' '\n' <<<"$2" | median)")" \
         "$(ms "$(tr ' ' '\n' <<<"$2" | fastest)")"

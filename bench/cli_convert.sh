@@ -31,19 +31,7 @@ cp "$bin_dir/tolvane-cli" "$work/"
 cli="$work/tolvane-cli"
 "$cli" key >/dev/null
 
-# Microseconds taken by a command.
-elapsed() {
-    local start end
-    start=$(date +%s%N)
-    "$@"
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-fastest() { sort -n | head -n 1; }
-ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+source bench/timing.sh
 
 # Prints the median and fastest of two series of times (baseline first) and their ratios.
 compare() {

@@ -18,20 +18,11 @@ QByteArray KeyFileText(const TAlgorithm& settings) {
            "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
 }
 
-TAlgorithm Settings(std::vector<std::uint8_t> key, std::uint8_t kind, std::uint8_t time, std::uint8_t count) {
-    TAlgorithm settings;
-    settings.Key = std::move(key);
-    settings.RotateKind = kind;
-    settings.RotateTime = time;
-    settings.RotateCount = count;
-    return settings;
-}
-
 // The key in force (HexKey.key), two other key files and one that no test names.
-const TAlgorithm InForce = Settings({0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0);
-const TAlgorithm Other = Settings({0x01, 0xFF, 0x10, 200}, 1, 1, 3);
-const TAlgorithm Third = Settings({0x55, 0x66, 0x77}, 2, 0, 2);
-const TAlgorithm Unknown = Settings({0x99}, 0, 0, 0);
+const TAlgorithm InForce = MakeSettings({0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0);
+const TAlgorithm Other = MakeSettings({0x01, 0xFF, 0x10, 200}, 1, 1, 3);
+const TAlgorithm Third = MakeSettings({0x55, 0x66, 0x77}, 2, 0, 2);
+const TAlgorithm Unknown = MakeSettings({0x99}, 0, 0, 0);
 
 const QString ResultWarning = S(": the result does not look like MP3; was it scrambled with another key?");
 const QString SourceWarning = S(": the source does not look like MP3; is it already scrambled?");

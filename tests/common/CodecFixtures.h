@@ -4,6 +4,18 @@
 
 #include <QByteArray>
 #include <QRandomGenerator>
+#include <vector>
+
+// Scramble settings made of their four values.
+inline TAlgorithm MakeSettings(std::vector<std::uint8_t> key, std::uint8_t kind = 0, std::uint8_t time = 0,
+                               std::uint8_t count = 0) {
+    TAlgorithm settings;
+    settings.Key = std::move(key);
+    settings.RotateKind = kind;
+    settings.RotateTime = time;
+    settings.RotateCount = count;
+    return settings;
+}
 
 // Bytes of random value, for file fixtures.
 inline QByteArray RandomBytes(qsizetype size) {

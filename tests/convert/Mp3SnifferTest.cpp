@@ -4,6 +4,7 @@
 
 #include "AppError.h"
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "ConvertFixture.h"
 #include "Mp3FileProbe.h"
 #include "ToneFiles.h"
@@ -16,24 +17,15 @@ std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 
-TAlgorithm Key(std::vector<std::uint8_t> key, std::uint8_t kind = 0, std::uint8_t time = 0, std::uint8_t count = 0) {
-    TAlgorithm settings;
-    settings.Key = std::move(key);
-    settings.RotateKind = kind;
-    settings.RotateTime = time;
-    settings.RotateCount = count;
-    return settings;
-}
-
 // Keys unlike each other: the default key, one with a rotation after the XOR, a one-byte key, a
 // rotation alone and a long key with a rotation before the XOR.
 const std::vector<std::pair<const char*, TAlgorithm>>& Keys() {
     static const std::vector<std::pair<const char*, TAlgorithm>> keys{
-        {"default", Key({0x3C, 0x7E, 0x14, 0xA9})},
-        {"rotated after", Key({0x01, 0xFF, 0x10, 200}, 1, 1, 3)},
-        {"one byte", Key({0x55})},
-        {"rotation alone", Key({}, 2, 0, 1)},
-        {"long, rotated before", Key({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70}, 2, 0, 5)},
+        {"default", MakeSettings({0x3C, 0x7E, 0x14, 0xA9})},
+        {"rotated after", MakeSettings({0x01, 0xFF, 0x10, 200}, 1, 1, 3)},
+        {"one byte", MakeSettings({0x55})},
+        {"rotation alone", MakeSettings({}, 2, 0, 1)},
+        {"long, rotated before", MakeSettings({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70}, 2, 0, 5)},
     };
     return keys;
 }
