@@ -48,8 +48,8 @@ QString InstallPrefix() {
     return prefix;
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the specification of those
-// variables says relative ones are ignored), else the default under the home folder.
+// An XDG base folder: the variable when it holds an absolute path (the XDG Base Directory rules
+// ignore relative ones), else the default under the home folder.
 QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
     const QString value = qEnvironmentVariable(variable);
     if (value.startsWith(u'/'))
