@@ -73,7 +73,16 @@ compare() {
 }
 
 echo "== cat: one file of $big_mib MiB, $runs runs =="
-head -c "$((big_mib * 1024 * 1024))" /dev/urandom >"$work/plain.mp3"
+# Random bytes after a short chain of MPEG-1 layer III frame headers (128 kbit/s, 44.1 kHz, 417
+# bytes a frame), so the file looks like MP3 to the converter.
+frames=10
+{
+    for ((frame = 0; frame < frames; frame++)); do
+        printf '\xff\xfb\x90\x64'
+        head -c 413 /dev/urandom
+    done
+    head -c "$((big_mib * 1024 * 1024 - frames * 417))" /dev/urandom
+} >"$work/plain.mp3"
 "$cli" convert --quiet "$work/plain.mp3" "$work/music/big.smp"
 "$cli" convert --quiet "$work/music/big.smp" "$work/big.mp3"
 rm "$work/plain.mp3"
