@@ -12,15 +12,24 @@
 namespace {
 constexpr mode_t WritePermissions = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// The attributes of a name, links followed; a broken link is described by the link itself. Returns
+// 0 or the errno of the first examination.
+int StatAt(int folder, const std::string& path, struct stat& attributes) {
+    if (::fstatat(folder, path.c_str(), &attributes, 0) == 0)
+        return 0;
+    const int error = errno;
+    if (error == ENOENT && ::fstatat(folder, path.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    return error;
+}
+
 // What a name is, links followed; a broken link counts as an entry that is not a file. A name the
 // folder holds but that cannot be examined counts as present, so that using it reports its error.
 EntryKind KindAt(int folder, const std::string& path) {
     struct stat attributes {};
-    if (::fstatat(folder, path.c_str(), &attributes, 0) == 0)
-        return S_ISREG(attributes.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
-    if (errno == ENOENT && ::fstatat(folder, path.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) != 0)
-        return EntryKind::Absent;
-    return EntryKind::Other;
+    if (const int error = StatAt(folder, path, attributes))
+        return error == ENOENT ? EntryKind::Absent : EntryKind::Other;
+    return S_ISREG(attributes.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
 // A closed directory stream on every path.
@@ -81,11 +90,8 @@ int FolderView::Stat(const char* viewPath, struct stat& attributes) const {
     RealPath real;
     if (const int error = Resolve(viewPath, real))
         return error;
-    if (::fstatat(m_folder.Get(), real.path.c_str(), &attributes, 0) != 0) {
-        const int error = errno;
-        if (error != ENOENT || ::fstatat(m_folder.Get(), real.path.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) != 0)
-            return -error;
-    }
+    if (const int error = StatAt(m_folder.Get(), real.path, attributes))
+        return -error;
     attributes.st_mode &= ~WritePermissions;
     return 0;
 }

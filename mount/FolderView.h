@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Codec.h"
-#include "ReplacementFile.h"
+#include "UniqueFd.h"
 #include "ViewNames.h"
 
 #include <cstddef>

@@ -60,10 +60,7 @@ void TfrmTolvane::btnConvertSingleClick() {
 }
 
 void TfrmTolvane::edFileNameChange() {
-    const QString target = TargetExtension(ui->edFileName->text());
-    ui->btnConvertSingle->setText(ConvertCaption(target));
-    ui->chkNormalizar->setText(NormalizeCaption(target));
-    FitWindow();
+    SetTargetCaptions(*ui->btnConvertSingle, TargetExtension(ui->edFileName->text()));
 }
 
 void TfrmTolvane::rbToMp3Click() {
@@ -79,7 +76,16 @@ void TfrmTolvane::RefreshBatchCaptions() {
     const QString target = ui->rbBatchToMp3->isChecked()   ? Mp3Extension
                            : ui->rbBatchToSmp->isChecked() ? SmpExtension
                                                            : QString();
-    ui->btnBatchConvert->setText(ConvertCaption(target));
-    ui->chkNormalizar->setText(NormalizeCaption(target));
+    SetTargetCaptions(*ui->btnBatchConvert, target);
+}
+
+// The window is refitted only when a caption changes, not at every key typed into the file name.
+void TfrmTolvane::SetTargetCaptions(QAbstractButton& convert, const QString& target) {
+    const QString convertCaption = ConvertCaption(target);
+    const QString normalizeCaption = NormalizeCaption(target);
+    if (convert.text() == convertCaption && ui->chkNormalizar->text() == normalizeCaption)
+        return;
+    convert.setText(convertCaption);
+    ui->chkNormalizar->setText(normalizeCaption);
     FitWindow();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -68,6 +69,8 @@ private:
     void BrowseFileName();
     void BrowseDirname();
     void RefreshBatchCaptions();
+    // The captions of a convert button and of the normalize option for a target extension.
+    void SetTargetCaptions(QAbstractButton& convert, const QString& target);
     void AddBatchFile(const QString& path);
     // The edit that a drop of these data fills, or none when the window does not take them.
     QLineEdit* DropTarget(const QMimeData& data, QString& path) const;

@@ -4,7 +4,6 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QSet>
 #include <QTimer>
@@ -28,16 +27,6 @@ void Show(TfrmTolvane& window) {
     window.show();
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
-}
-
-// A key pressed and released on the control that has the focus.
-void Press(int key) {
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(focus, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(focus, &release);
 }
 
 const char* const PictureControls[] = {"btnPlay", "btnStop", "edFileNameBrowse", "edDirnameBrowse"};

@@ -27,3 +27,6 @@ void ExpectPassesAtTwiceTheScale(const char* filter);
 
 // The scale the test program runs at: 2 in the child of ExpectPassesAtTwiceTheScale, else 1.
 double ExpectedScale();
+
+// A key pressed and released on the control that has the focus; fails when no control has it.
+void Press(int key);

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -351,17 +350,6 @@ TEST_F(KeyDialogTest, ThePictureButtonsHaveDistinctNamesAndTooltips) {
     EXPECT_EQ(Get<QWidget>(form, "SpeedButton1").accessibleName(), S("Guardar la llave en un archivo"));
     EXPECT_EQ(Get<QWidget>(form, "SpeedButton2").toolTip(), S("Cargar la llave de un archivo"));
 }
-
-namespace {
-void Press(int key) {
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(focus, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(focus, &release);
-}
-} // namespace
 
 TEST_F(KeyDialogTest, TheKeyboardReachesEveryControlInReadingOrder) {
     const auto dialog = Open();
