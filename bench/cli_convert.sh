@@ -33,21 +33,6 @@ cli="$work/tolvane-cli"
 
 source bench/timing.sh
 
-# Prints the median and fastest of two series of times (baseline first) and their ratios.
-compare() {
-    local name=$1 goal=$2 base_label=$3 base=$4 ours=$5
-    local base_median ours_median base_fastest ours_fastest
-    base_median=$(tr ' ' '\n' <<<"$base" | median)
-    ours_median=$(tr ' ' '\n' <<<"$ours" | median)
-    base_fastest=$(tr ' ' '\n' <<<"$base" | fastest)
-    ours_fastest=$(tr ' ' '\n' <<<"$ours" | fastest)
-    printf '%-12s median %s, fastest %s\n' "$base_label:" "$(ms "$base_median")" "$(ms "$base_fastest")"
-    printf '%-12s median %s, fastest %s\n' "tolvane-cli:" "$(ms "$ours_median")" "$(ms "$ours_fastest")"
-    printf '%s ratio: median %s, fastest %s' "$name" "$(ratio "$ours_median" "$base_median")" \
-        "$(ratio "$ours_fastest" "$base_fastest")"
-    [ "$goal" = - ] && echo || echo " (goal <= $goal)"
-}
-
 # Peak resident size, in KiB, of converting a file of the given size.
 peak_kib() {
     local source="$work/peak.mp3"
@@ -86,8 +71,8 @@ for ((i = 0; i < runs; i++)); do
     2) run_dd; run_cli; run_cat ;;
     esac
 done
-compare convert 1.2 cat "${cat_times[*]}" "${cli_times[*]}"
-compare "convert against dd" - dd "${dd_times[*]}" "${cli_times[*]}"
+compare convert 1.2 cat "${cat_times[*]}" tolvane-cli "${cli_times[*]}"
+compare "convert against dd" - dd "${dd_times[*]}" tolvane-cli "${cli_times[*]}"
 
 echo "== replace: the same file over an existing destination (flushed), $runs runs =="
 replace_times=()
@@ -96,7 +81,7 @@ for ((i = 0; i < runs; i++)); do
     sync
     replace_times+=("$(elapsed "$cli" convert --quiet --force "$big" "$work/big.smp")")
 done
-compare replace - cat "${cat_times[*]}" "${replace_times[*]}"
+compare replace - cat "${cat_times[*]}" tolvane-cli "${replace_times[*]}"
 rm -f "$big" "$work/big.smp" "$work/big.cat"
 
 echo "== batch: $files files of $file_kib KiB, $runs runs =="
@@ -116,7 +101,7 @@ for ((i = 0; i < runs; i++)); do
     sync
     batch_times+=("$(elapsed "$cli" batch --quiet --to smp "$folder")")
 done
-compare batch 1.5 cp "${cp_times[*]}" "${batch_times[*]}"
+compare batch 1.5 cp "${cp_times[*]}" tolvane-cli "${batch_times[*]}"
 rm -rf "$folder" "$copies"
 
 echo "== peak memory of convert =="

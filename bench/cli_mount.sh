@@ -57,21 +57,6 @@ mount_view() {
 
 source bench/timing.sh
 
-# Prints the median and fastest of two series of times (disk first) and their ratios.
-compare() {
-    local name=$1 goal=$2 disk=$3 ours=$4
-    local disk_median ours_median disk_fastest ours_fastest
-    disk_median=$(tr ' ' '\n' <<<"$disk" | median)
-    ours_median=$(tr ' ' '\n' <<<"$ours" | median)
-    disk_fastest=$(tr ' ' '\n' <<<"$disk" | fastest)
-    ours_fastest=$(tr ' ' '\n' <<<"$ours" | fastest)
-    printf '%-12s median %s, fastest %s\n' "disk:" "$(ms "$disk_median")" "$(ms "$disk_fastest")"
-    printf '%-12s median %s, fastest %s\n' "view:" "$(ms "$ours_median")" "$(ms "$ours_fastest")"
-    printf '%s ratio: median %s, fastest %s' "$name" "$(ratio "$ours_median" "$disk_median")" \
-        "$(ratio "$ours_fastest" "$disk_fastest")"
-    [ "$goal" = - ] && echo || echo " (goal <= $goal)"
-}
-
 echo "== cat: one file of $big_mib MiB, $runs runs =="
 # Random bytes after a short chain of MPEG-1 layer III frame headers (128 kbit/s, 44.1 kHz, 417
 # bytes a frame), so the file looks like MP3 to the converter.
@@ -96,9 +81,9 @@ for ((i = 0; i < runs; i++)); do
     unmount
 done
 echo "-- first read through the view"
-compare "cat, first read" 2 "${disk_times[*]}" "${first_times[*]}"
+compare "cat, first read" 2 disk "${disk_times[*]}" view "${first_times[*]}"
 echo "-- read again"
-compare "cat, read again" 2 "${disk_times[*]}" "${again_times[*]}"
+compare "cat, read again" 2 disk "${disk_times[*]}" view "${again_times[*]}"
 
 echo "== seeks: 1000 reads of 64 KiB at random offsets =="
 mount_view

@@ -5,13 +5,12 @@
 #include "FileErrors.h"
 #include "Mp3Sniffer.h"
 
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {
+Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
     m_fd = UniqueFd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!m_fd || ::fstat(m_fd.Get(), &info) != 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReplacementFile.h"
+#include "UniqueFd.h"
 
 #include <QString>
 #include <cstdint>

@@ -24,3 +24,7 @@ QString TargetFileName(const QString& fileName) {
 bool IsMp3Name(const QString& fileName) {
     return UpperExtension(fileName) == u".MP3";
 }
+
+bool IsSmpName(const QString& fileName) {
+    return UpperExtension(fileName) == u".SMP";
+}

@@ -27,10 +27,6 @@ std::vector<NamedKey> KeysToTry(const CliOptions& options) {
     return keys;
 }
 
-bool IsSmpName(const QString& path) {
-    return TargetExtension(path) == u".mp3";
-}
-
 // The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3.
 std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys) {
     Mp3FileProbe probe(path);

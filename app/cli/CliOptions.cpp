@@ -8,6 +8,11 @@ const OptionSpec* Find(const std::vector<OptionSpec>& specs, const QString& name
         std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& spec) { return spec.name == name; });
     return found == specs.end() ? nullptr : &*found;
 }
+
+// The name of the option "--name" or "--name=value" (equals: the index of '=', or -1).
+QString OptionName(const QString& argument, qsizetype equals) {
+    return argument.mid(2, equals < 0 ? -1 : equals - 2);
+}
 } // namespace
 
 const std::vector<OptionSpec>& CommonOptions() {
@@ -19,6 +24,20 @@ const std::vector<OptionSpec>& CommonOptions() {
         {QStringLiteral("version"), {}, QStringLiteral("show the version and exit")},
     };
     return options;
+}
+
+qsizetype LeadingOptionCount(const QStringList& arguments) {
+    qsizetype count = 0;
+    while (count < arguments.size() && arguments[count].startsWith(u'-') && arguments[count] != u"-") {
+        const QString& argument = arguments[count];
+        const qsizetype equals = argument.indexOf(u'=');
+        const OptionSpec* spec =
+            argument.startsWith(u"--") ? Find(CommonOptions(), OptionName(argument, equals)) : nullptr;
+        if (!spec)
+            throw UsageError(QStringLiteral("unknown option '%1' before the command").arg(argument));
+        count += !spec->valueName.isEmpty() && equals < 0 ? 2 : 1;
+    }
+    return std::min(count, arguments.size());
 }
 
 CliOptions::CliOptions(const QStringList& arguments, const std::vector<OptionSpec>& commandOptions) {
@@ -36,7 +55,7 @@ CliOptions::CliOptions(const QStringList& arguments, const std::vector<OptionSpe
         if (!argument.startsWith(u"--"))
             throw UsageError(QStringLiteral("unknown option '%1'").arg(argument));
         const qsizetype equals = argument.indexOf(u'=');
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const QString name = OptionName(argument, equals);
         const OptionSpec* spec = Find(commandOptions, name);
         if (!spec)
             spec = Find(CommonOptions(), name);

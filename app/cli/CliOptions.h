@@ -27,6 +27,10 @@ private:
 // The options every command takes: --key FILE, --quiet, --help, --version.
 const std::vector<OptionSpec>& CommonOptions();
 
+// The number of arguments before the command: options for every command (with the value of one
+// that takes a value). Any other option there is wrong usage.
+qsizetype LeadingOptionCount(const QStringList& arguments);
+
 // The arguments of one command, parsed against its own options and the common ones. Options and
 // operands may come in any order; "--" ends the options, so an operand may begin with a dash.
 class CliOptions {

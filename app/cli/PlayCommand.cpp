@@ -41,7 +41,7 @@ public:
 
 // Whether a ".smp" file's start, unscrambled with the settings in force, does not look like MP3.
 bool UnscramblesIntoNoMp3(const QString& path) {
-    if (TargetExtension(path) != u".mp3")
+    if (!IsSmpName(path))
         return false;
     try {
         return !Mp3FileProbe(path).LooksLikeMp3(*Algorithm());

@@ -9,7 +9,6 @@
 #include "PathBytes.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -53,23 +52,6 @@ QString CommandHelp(const CliCommand& command) {
 int UsageFailure(const QString& message) {
     PrintError(QStringLiteral("%1: %2\nTry '%1 --help'.").arg(Program, message));
     return ExitUsage;
-}
-
-// The number of arguments before the command: options for every command (with the value of one
-// that takes a value). Any other option there is wrong usage.
-qsizetype LeadingOptionCount(const QStringList& arguments) {
-    qsizetype count = 0;
-    while (count < arguments.size() && arguments[count].startsWith(u'-') && arguments[count] != u"-") {
-        const QString& argument = arguments[count];
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString name = argument.startsWith(u"--") ? argument.mid(2, equals < 0 ? -1 : equals - 2) : QString();
-        const auto spec = std::find_if(CommonOptions().begin(), CommonOptions().end(),
-                                       [&](const OptionSpec& option) { return option.name == name; });
-        if (spec == CommonOptions().end())
-            throw UsageError(QStringLiteral("unknown option '%1' before the command").arg(argument));
-        count += !spec->valueName.isEmpty() && equals < 0 ? 2 : 1;
-    }
-    return std::min(count, arguments.size());
 }
 
 int Run(const QStringList& arguments) {
