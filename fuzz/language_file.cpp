@@ -1,4 +1,4 @@
-// Language files: any file reads into texts of at most 2047 characters; 45 texts that a language
+// Language files: any file reads into texts of at most 2047 characters; texts that a language
 // file can hold (no backslash, no blanks at either end, short enough) are saved and read back unchanged.
 #include "FuzzSupport.h"
 #include "Language.h"

@@ -7,10 +7,10 @@
 #include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "StrToInt.h"
+#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const QByteArray RotateSection = QByteArrayLiteral("ROTATE");
@@ -100,9 +100,8 @@ QString KeyFilePath() {
 
 void CreateKeyFileIfMissing(const QString& keyFile) {
     // A failure here is reported by the write that follows, with the system's text.
-    const int fd = ::open(PathToBytes(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0)
-        ::close(fd);
+    const UniqueFd created(
+        ::open(PathToBytes(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
 QList<QByteArray> SplitKeyText(const QByteArray& raw) {

@@ -10,11 +10,10 @@
 #include <sys/stat.h>
 
 namespace {
-// The open file, or an invalid descriptor and the cause in error.
-UniqueFd TryOpenRegularFile(const QString& path, int& error) {
+// The open file and its status in info, or an invalid descriptor and the cause in error.
+UniqueFd TryOpenRegularFile(const QString& path, int& error, struct stat& info) {
     // O_NONBLOCK keeps the open of a pipe without a writer from waiting; a regular file ignores it.
     UniqueFd fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
     if (!fd || ::fstat(fd.Get(), &info) != 0) {
         error = errno;
         return UniqueFd();
@@ -28,17 +27,19 @@ UniqueFd TryOpenRegularFile(const QString& path, int& error) {
 }
 } // namespace
 
-UniqueFd OpenRegularFile(const QString& path, bool missingIsNull) {
+UniqueFd OpenRegularFile(const QString& path) {
     int error = 0;
-    UniqueFd fd = TryOpenRegularFile(path, error);
-    if (!fd && !(missingIsNull && error == ENOENT))
+    struct stat info {};
+    UniqueFd fd = TryOpenRegularFile(path, error, info);
+    if (!fd)
         ThrowFileError(FileError::Open, path, error);
     return fd;
 }
 
 std::optional<QByteArray> ReadSmallFile(const QString& path) {
     int error = 0;
-    const UniqueFd fd = TryOpenRegularFile(path, error);
+    struct stat info {};
+    const UniqueFd fd = TryOpenRegularFile(path, error, info);
     if (!fd && (error == ENOENT || error == EACCES || error == EPERM || error == EISDIR))
         return std::nullopt;
     if (!fd)
@@ -46,9 +47,7 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
     // Room for the file as its size says and one byte more, which tells a file at its end (or at the
     // limit) from a longer one; more room only for a file that grows while it is read.
     constexpr qint64 Room = SmallFileLimit + 1;
-    struct stat info {};
-    const qint64 expected = ::fstat(fd.Get(), &info) == 0 ? qint64(info.st_size) : 0;
-    QByteArray content(qsizetype(std::min(expected + 1, Room)), Qt::Uninitialized);
+    QByteArray content(qsizetype(std::min(qint64(info.st_size) + 1, Room)), Qt::Uninitialized);
     qint64 size = 0;
     while (size < Room) {
         if (size == content.size())

@@ -11,9 +11,8 @@ inline constexpr qint64 SmallFileLimit = qint64(4) << 20;
 
 // Opens a user-named file for reading without ever waiting: a pipe or a device is refused at once
 // (open error "Not a regular file", a folder with its own error) instead of blocking the open.
-// Raises the open error naming the file; with missingIsNull a file that does not exist gives an
-// invalid descriptor instead.
-UniqueFd OpenRegularFile(const QString& path, bool missingIsNull = false);
+// Raises the open error naming the file.
+UniqueFd OpenRegularFile(const QString& path);
 
 // The whole content of a settings, key or language file; nullopt when it does not exist or may not
 // be read. Raises AppError when it is no regular file or is larger than SmallFileLimit:

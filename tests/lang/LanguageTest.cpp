@@ -173,7 +173,7 @@ TEST_F(LanguageFileTest, SpanishFileIsWrittenInWindows1252InTableOrder) {
     EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8
 }
 
-// A language file is written whole or not at all: its 45 values are one rewrite of the file, seen
+// A language file is written whole or not at all: its values are one rewrite of the file, seen
 // here as one new file renamed into the folder.
 TEST_F(LanguageFileTest, SaveRewritesTheFileOnce) {
     WriteAll(Path(), "[Extra]\nkeep=me\n");
