@@ -1,9 +1,9 @@
 #include "PulseOutput.h"
 
 #include "FrameRing.h"
+#include "RunTimeLibrary.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <pulse/simple.h>
 #include <thread>
 #include <vector>
@@ -20,26 +20,15 @@ struct PulseLibrary {
     decltype(&pa_simple_get_latency) GetLatency;
 };
 
-template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Stays loaded for the life of the process, as libpulse keeps state of its own.
 const PulseLibrary* Load() {
-    void* library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
     static PulseLibrary pulse;
-    const bool complete =
-        Resolve(library, "pa_simple_new", pulse.New) && Resolve(library, "pa_simple_free", pulse.Free) &&
-        Resolve(library, "pa_simple_write", pulse.Write) && Resolve(library, "pa_simple_flush", pulse.Flush) &&
-        Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
-    if (!complete) {
-        dlclose(library);
-        return nullptr;
-    }
-    return &pulse;
+    const bool loaded = LoadForProcess("libpulse-simple.so.0", [](void* library) {
+        return Resolve(library, "pa_simple_new", pulse.New) && Resolve(library, "pa_simple_free", pulse.Free) &&
+               Resolve(library, "pa_simple_write", pulse.Write) && Resolve(library, "pa_simple_flush", pulse.Flush) &&
+               Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
+    });
+    return loaded ? &pulse : nullptr;
 }
 
 const PulseLibrary* Pulse() {
