@@ -13,9 +13,7 @@ const SdlLibrary* Load() {
                Resolve(library, "SDL_GetAudioDeviceName", sdl.GetAudioDeviceName) &&
                Resolve(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
                Resolve(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice) &&
-               Resolve(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
-               Resolve(library, "SDL_QueueAudio", sdl.QueueAudio) &&
-               Resolve(library, "SDL_GetQueuedAudioSize", sdl.GetQueuedAudioSize);
+               Resolve(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice);
     });
     return loaded ? &sdl : nullptr;
 }
