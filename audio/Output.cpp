@@ -116,7 +116,8 @@ public:
 
 private:
     static void SDLCALL Fill(void* self, Uint8* stream, int length) {
-        static_cast<DeviceOutput*>(self)->Take(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / 8);
+        static_cast<DeviceOutput*>(self)->Take(reinterpret_cast<float*>(stream),
+                                               static_cast<std::size_t>(length) / OutputFrameBytes);
     }
 
     void Take(float* frames, std::size_t count) {

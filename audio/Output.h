@@ -20,6 +20,8 @@ public:
     virtual std::uint64_t Unwrite(std::size_t granularity) = 0;
 };
 
+inline constexpr std::size_t OutputFrameBytes = 2 * sizeof(float); // one stereo float frame
+
 // The lead kept written ahead of what is heard, as desktop players keep: enough to ride out a busy
 // machine keeping the mixing thread or the sound server from running for a while.
 inline constexpr std::chrono::milliseconds OutputLead(200);

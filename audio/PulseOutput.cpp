@@ -1,16 +1,14 @@
 #include "PulseOutput.h"
 
 #include "FrameRing.h"
+#include "RunTimeLibrary.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <pulse/simple.h>
 #include <thread>
 #include <vector>
 
 namespace {
-constexpr std::size_t FrameBytes = 2 * sizeof(float);
-
 // The libpulse-simple functions, loaded the first time the default output is opened, as SDL is.
 struct PulseLibrary {
     decltype(&pa_simple_new) New;
@@ -20,26 +18,15 @@ struct PulseLibrary {
     decltype(&pa_simple_get_latency) GetLatency;
 };
 
-template <typename Function> bool Resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Stays loaded for the life of the process, as libpulse keeps state of its own.
 const PulseLibrary* Load() {
-    void* library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
     static PulseLibrary pulse;
-    const bool complete =
-        Resolve(library, "pa_simple_new", pulse.New) && Resolve(library, "pa_simple_free", pulse.Free) &&
-        Resolve(library, "pa_simple_write", pulse.Write) && Resolve(library, "pa_simple_flush", pulse.Flush) &&
-        Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
-    if (!complete) {
-        dlclose(library);
-        return nullptr;
-    }
-    return &pulse;
+    const bool loaded = LoadForProcess("libpulse-simple.so.0", [](void* library) {
+        return Resolve(library, "pa_simple_new", pulse.New) && Resolve(library, "pa_simple_free", pulse.Free) &&
+               Resolve(library, "pa_simple_write", pulse.Write) && Resolve(library, "pa_simple_flush", pulse.Flush) &&
+               Resolve(library, "pa_simple_get_latency", pulse.GetLatency);
+    });
+    return loaded ? &pulse : nullptr;
 }
 
 const PulseLibrary* Pulse() {
@@ -66,7 +53,7 @@ public:
         m_written += count;
         int error = 0;
         // A server that went away is heard nowhere, in real time.
-        if (m_pulse.Write(m_stream, frames, count * FrameBytes, &error) < 0)
+        if (m_pulse.Write(m_stream, frames, count * OutputFrameBytes, &error) < 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(count) / m_rate));
     }
 
@@ -114,9 +101,9 @@ std::unique_ptr<Output> OpenPulseOutput(int rate, std::size_t blockFrames) {
     // server share it out). The server starts (also after a rewind) once its buffer is full, which
     // the mixing thread writes at once: started from a nearly empty buffer, it skips what comes
     // late. It asks for every block, so that a write waits for a block's time at most.
-    buffer.tlength = static_cast<std::uint32_t>(lead * FrameBytes);
+    buffer.tlength = static_cast<std::uint32_t>(lead * OutputFrameBytes);
     buffer.prebuf = static_cast<std::uint32_t>(-1);
-    buffer.minreq = static_cast<std::uint32_t>(blockFrames * FrameBytes);
+    buffer.minreq = static_cast<std::uint32_t>(blockFrames * OutputFrameBytes);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     pa_simple* stream =

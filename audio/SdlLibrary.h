@@ -13,8 +13,6 @@ struct SdlLibrary {
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
-    decltype(&SDL_QueueAudio) QueueAudio;
-    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
 };
 
 // The loaded functions, or nullptr when SDL2 cannot be loaded. Loaded once; thread-safe.
