@@ -1,13 +1,11 @@
 #include "PlayFile.h"
 
 #include "Codec.h"
-#include "FileErrors.h"
-#include "PathBytes.h"
+#include "SmallFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,31 +23,11 @@ std::int32_t KeyPositionAt(const TAlgorithm& settings, std::uint64_t offset) {
 } // namespace
 
 // Opened without waiting on a pipe, and only a regular file is played: anything else fails at once.
-PlayFileReader::PlayFileReader(const QString& path)
-    : m_fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    if (m_fd < 0)
-        ThrowFileError(FileError::Open, path, errno);
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile;
-        Close();
-        ThrowFileError(FileError::Open, path, error);
-    }
-}
-
-PlayFileReader::~PlayFileReader() {
-    Close();
-}
-
-void PlayFileReader::Close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
+PlayFileReader::PlayFileReader(const QString& path) : m_fd(OpenRegularFile(path)) {}
 
 std::uint64_t PlayFileReader::Length() const {
     struct stat status {};
-    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return m_fd && ::fstat(m_fd.Get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 std::int32_t PlayFileReader::KeyPosition(const TAlgorithm& settings) const {
@@ -60,9 +38,9 @@ std::uint32_t PlayFileReader::Read(void* buffer, std::uint32_t wanted) {
     std::uint8_t block[ReadBlock];
     const std::uint64_t position = m_position;
     ssize_t count = -1;
-    if (m_fd >= 0)
+    if (m_fd)
         do
-            count = ::pread(m_fd, block, std::min(wanted, ReadBlock), static_cast<off_t>(position));
+            count = ::pread(m_fd.Get(), block, std::min(wanted, ReadBlock), static_cast<off_t>(position));
         while (count < 0 && errno == EINTR);
     if (count <= 0)
         return 0;

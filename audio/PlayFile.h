@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bass.h"
+#include "UniqueFd.h"
 #include "UserDataStream.h"
 
 #include <QString>
@@ -17,13 +18,12 @@ class PlayFileReader {
 public:
     // Opens the file for reading; throws AppError "Cannot open file "%s". %s" when it cannot.
     explicit PlayFileReader(const QString& path);
-    ~PlayFileReader();
     PlayFileReader(const PlayFileReader&) = delete;
     PlayFileReader& operator=(const PlayFileReader&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return bool(m_fd); }
     // Releases the file; later calls do nothing.
-    void Close();
+    void Close() { m_fd.Reset(); }
     std::uint64_t Length() const;
     // Reads and unscrambles up to 1024 bytes at the current position; 0 at the end or on an error.
     std::uint32_t Read(void* buffer, std::uint32_t wanted);
@@ -33,7 +33,7 @@ public:
     std::int32_t KeyPosition(const TAlgorithm& settings) const;
 
 private:
-    int m_fd;
+    UniqueFd m_fd;
     std::atomic<std::uint64_t> m_position = 0;
 };
 
