@@ -5,6 +5,10 @@
 #           fresh view for every run, so every byte goes through the view's conversion; "read
 #           again" reads the same file in one view, whose converted pages the kernel keeps between
 #           opens while the real file is unchanged.
+#   floor:  `cat` of a file of the same size through bench_fuse_floor, a FUSE file system mounted
+#           like the view whose reads return zeros without reading or converting anything (a
+#           fresh mount for every run): what the kernel and libfuse alone cost per request and
+#           page, the fastest any view can read on this machine.
 #   seeks:  a player seeking: 64 KiB reads at random offsets (bench_seek_reads) through a fresh view
 #           against the converted file on disk.
 # Both sides run in turns, RUNS times each; the median and the fastest run are shown (on shared
@@ -17,12 +21,13 @@ cd "$(dirname "$0")/.."
 bin_dir=${1:-build/bin}
 runs=${RUNS:-11}
 big_mib=${BIG_MIB:-256}
-for program in tolvane-cli bench_seek_reads; do
+for program in tolvane-cli bench_seek_reads bench_fuse_floor; do
     [ -x "$bin_dir/$program" ] || { echo "no $program in $bin_dir (build it first)" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-mount-bench.XXXXXX")
 view="$work/view"
+floor="$work/floor"
 mount_pid=
 unmount() {
     if [ -n "$mount_pid" ]; then
@@ -33,7 +38,9 @@ unmount() {
 }
 cleanup() {
     unmount
-    if mountpoint -q "$view"; then fusermount3 -u -z "$view" || true; fi
+    for point in "$view" "$floor"; do
+        if mountpoint -q "$point"; then fusermount3 -u -z "$point" || true; fi
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,19 +48,22 @@ trap cleanup EXIT
 cp "$bin_dir/tolvane-cli" "$work/"
 cli="$work/tolvane-cli"
 "$cli" key >/dev/null
-mkdir "$work/music" "$view"
+mkdir "$work/music" "$view" "$floor"
 
-# Mounts the view and waits until it is there.
-mount_view() {
-    "$cli" mount --quiet "$work/music" "$view" &
+# Starts a file system in the background and waits until it is mounted: mount_at POINT COMMAND...
+mount_at() {
+    local point=$1
+    shift
+    "$@" &
     mount_pid=$!
     for ((wait = 0; wait < 300; wait++)); do
-        mountpoint -q "$view" && return
+        mountpoint -q "$point" && return
         sleep 0.02
     done
-    echo "the view did not appear" >&2
+    echo "nothing was mounted at $point" >&2
     exit 1
 }
+mount_view() { mount_at "$view" "$cli" mount --quiet "$work/music" "$view"; }
 
 source bench/timing.sh
 
@@ -72,18 +82,23 @@ frames=10
 "$cli" convert --quiet "$work/music/big.smp" "$work/big.mp3"
 rm "$work/plain.mp3"
 cat "$work/music/big.smp" "$work/big.mp3" >/dev/null
-disk_times=() first_times=() again_times=()
+disk_times=() first_times=() again_times=() floor_times=()
 for ((i = 0; i < runs; i++)); do
     disk_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$work/big.mp3")")
     mount_view
     first_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$view/big.mp3")")
     again_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$view/big.mp3")")
     unmount
+    mount_at "$floor" "$bin_dir/bench_fuse_floor" "$floor" "$((big_mib * 1024 * 1024))"
+    floor_times+=("$(elapsed sh -c 'cat "$1" >/dev/null' sh "$floor/zeros")")
+    unmount
 done
 echo "-- first read through the view"
 compare "cat, first read" 2 disk "${disk_times[*]}" view "${first_times[*]}"
 echo "-- read again"
 compare "cat, read again" 2 disk "${disk_times[*]}" view "${again_times[*]}"
+echo "-- floor: first read through a FUSE file system that does nothing"
+compare "cat, floor" - disk "${disk_times[*]}" floor "${floor_times[*]}"
 
 echo "== seeks: 1000 reads of 64 KiB at random offsets =="
 mount_view
