@@ -10,7 +10,7 @@
 #           fresh mount for every run): what the kernel and libfuse alone cost per request and
 #           page, the fastest any view can read on this machine.
 #   seeks:  a player seeking: 64 KiB reads at random offsets (bench_seek_reads) through a fresh view
-#           against the converted file on disk.
+#           against the converted file on disk, and through a fresh do-nothing file system.
 # Both sides run in turns, RUNS times each; the median and the fastest run are shown (on shared
 # or virtual machines the fastest run is the steadier figure). Goal: cat through the view <= 2 x
 # cat of the file on disk. Needs FUSE (/dev/fuse) and fusermount3.
@@ -103,5 +103,9 @@ compare "cat, floor" - disk "${disk_times[*]}" floor "${floor_times[*]}"
 echo "== seeks: 1000 reads of 64 KiB at random offsets =="
 mount_view
 "$bin_dir/bench_seek_reads" --benchmark_repetitions=1 "$work/big.mp3" "$view/big.mp3" 2>/dev/null |
+    grep SeekAndRead | sed "s|$work/||"
+unmount
+mount_at "$floor" "$bin_dir/bench_fuse_floor" "$floor" "$((big_mib * 1024 * 1024))"
+"$bin_dir/bench_seek_reads" --benchmark_repetitions=1 "$floor/zeros" 2>/dev/null |
     grep SeekAndRead | sed "s|$work/||"
 unmount
