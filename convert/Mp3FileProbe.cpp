@@ -4,6 +4,7 @@
 #include "Codec.h"
 #include "FileErrors.h"
 #include "Mp3Sniffer.h"
+#include "ReadFullyAt.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,17 +55,9 @@ bool Mp3FileProbe::Sniff(const TAlgorithm* unscramble) {
 
 std::vector<std::uint8_t> Mp3FileProbe::ReadAt(std::uint64_t offset, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_fd.Get(), bytes.data() + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            ThrowFileError(FileError::Read, m_path, errno);
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
-    bytes.resize(done);
+    const ssize_t got = ReadFullyAt(m_fd.Get(), bytes.data(), size, std::int64_t(offset));
+    if (got < 0)
+        ThrowFileError(FileError::Read, m_path, errno);
+    bytes.resize(std::size_t(got));
     return bytes;
 }

@@ -2,6 +2,7 @@
 #include "PathBytes.h"
 
 #include "AppError.h"
+#include "ReadFullyAt.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,17 +40,10 @@ struct DirCloser {
 } // namespace
 
 std::int64_t ViewFile::ReadAt(std::uint8_t* buffer, std::size_t size, std::int64_t offset) const {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_fd.Get(), buffer + done, size - done, offset + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -errno;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
+    const ssize_t got = ReadFullyAt(m_fd.Get(), buffer, size, offset);
+    if (got < 0)
+        return -errno;
+    const auto done = static_cast<std::size_t>(got);
     if (m_settings) {
         const std::size_t keyLength = m_settings->Key.size();
         std::int32_t position =

@@ -7,6 +7,23 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// Starts the library on the default device and plays the file there; 0 (and a failure) when a step
+// fails.
+HSTREAM PlayOnTheDefaultDevice(const QString& file) {
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+        ADD_FAILURE() << "BASS_Init: error " << BASS_ErrorGetCode();
+        return 0;
+    }
+    const HSTREAM stream = BASS_StreamCreateFile(false, file.toUtf8().constData(), 0, 0, 0);
+    if (stream == 0 || !BASS_ChannelPlay(stream, true)) {
+        ADD_FAILURE() << "cannot play " << file.toStdString() << ": error " << BASS_ErrorGetCode();
+        return 0;
+    }
+    return stream;
+}
+} // namespace
+
 TEST(NullSink, ToneOnTheDefaultDeviceComesOutAt440Hz) {
     REQUIRE_NULL_SINK(sink);
     const QString tone =
@@ -14,10 +31,8 @@ TEST(NullSink, ToneOnTheDefaultDeviceComesOutAt440Hz) {
 
     SinkRecorder recorder(sink);
     ASSERT_TRUE(recorder.Started());
-    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "error " << BASS_ErrorGetCode();
-    const HSTREAM stream = BASS_StreamCreateFile(false, tone.toUtf8().constData(), 0, 0, 0);
+    const HSTREAM stream = PlayOnTheDefaultDevice(tone);
     ASSERT_NE(stream, 0u);
-    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
     // The null sink may take a while to start pulling; the level follows what is heard.
     std::uint32_t level = 0;
     for (int tries = 0; tries < 300 && level < 14000; ++tries) {
@@ -41,10 +56,8 @@ TEST(NullSink, StopIsHeardAtOnceAndThePositionIsWhatWasHeard) {
 
     SinkRecorder recorder(sink);
     ASSERT_TRUE(recorder.Started());
-    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "error " << BASS_ErrorGetCode();
-    const HSTREAM stream = BASS_StreamCreateFile(false, tone.toUtf8().constData(), 0, 0, 0);
+    const HSTREAM stream = PlayOnTheDefaultDevice(tone);
     ASSERT_NE(stream, 0u);
-    ASSERT_TRUE(BASS_ChannelPlay(stream, true));
     // An idle null sink may take a while to start pulling a new stream steadily: the time counts
     // from the start of the sound, as the position tells once it has gone on for a while.
     double position = 0;
