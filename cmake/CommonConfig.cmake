@@ -14,29 +14,21 @@ set(CMAKE_AUTOUIC ON)
 set(CMAKE_AUTORCC ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-# A folder's code becomes two static libraries: <folder> from the core files beside its
-# CMakeLists.txt (Qt Core at most) and <folder>_ui from the widget files in its ui/ subfolder
-# (forms, controls, windows). Either is left out while it has no source.
+# A folder's code becomes one or two static libraries: <folder> from the core files beside its
+# CMakeLists.txt (Qt Core at most, SOURCES) and <folder>_ui from the widget files in its ui/
+# subfolder (forms, controls, windows; UI_SOURCES, named from the folder). Every file is listed, so
+# that a misspelt name fails the build.
 function(tolvane_folder_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS" ${ARGN})
-    file(GLOB core_sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    file(GLOB ui_sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
-    set(core_cpp ${core_sources})
-    list(FILTER core_cpp INCLUDE REGEX "\\.cpp$")
-    if(core_cpp)
-        add_library(${name} STATIC ${core_sources})
-        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC tolvane_common Qt6::Core ${ARG_DEPENDS})
-    else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${name} INTERFACE tolvane_common Qt6::Core ${ARG_DEPENDS})
+    cmake_parse_arguments(ARG "" "" "SOURCES;UI_SOURCES;DEPENDS;UI_DEPENDS" ${ARGN})
+    if(NOT ARG_SOURCES OR ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tolvane_folder_library(${name}): SOURCES missing or unknown arguments "
+            "${ARG_UNPARSED_ARGUMENTS}")
     endif()
-    if(ui_sources)
-        add_library(${name}_ui STATIC ${ui_sources})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC tolvane_common Qt6::Core ${ARG_DEPENDS})
+    if(ARG_UI_SOURCES)
+        add_library(${name}_ui STATIC ${ARG_UI_SOURCES})
         target_include_directories(${name}_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/ui)
         target_link_libraries(${name}_ui PUBLIC ${name} Qt6::Widgets ${ARG_UI_DEPENDS})
     endif()

@@ -1,10 +1,103 @@
-# The test programs and what each links (libraries that do not exist yet are skipped).
-tolvane_test_program(support LIBRARIES support support_ui)
-tolvane_test_program(lang LIBRARIES lang)
-tolvane_test_program(scramble LIBRARIES scramble scramble_ui)
-tolvane_test_program(convert LIBRARIES convert convert_ui scramble test_sound)
-tolvane_test_program(normalise LIBRARIES normalise normalise_ui DEPENDS tolvane-cli)
-tolvane_test_program(audio LIBRARIES audio audio_ui scramble test_sound DEPENDS bass_sndfile)
-tolvane_test_program(cli LIBRARIES scramble test_sound DEPENDS tolvane-cli bass_sndfile)
-tolvane_test_program(app LIBRARIES appwindow test_sound DEPENDS tolvane)
-tolvane_test_program(mount LIBRARIES mount convert scramble test_sound DEPENDS tolvane-cli)
+# The test programs: their files, what each links and the programs it runs.
+tolvane_test_program(support
+    SOURCES
+        CoolPanelTest.cpp
+        DebugLogTest.cpp
+        FormatsTest.cpp
+        IniFileTest.cpp
+        PathBytesTest.cpp
+        ProgramFolderTest.cpp
+        ProgressTest.cpp
+        QtDialogsTest.cpp
+        StrToIntTest.cpp
+        WalkerTest.cpp
+    LIBRARIES support support_ui)
+
+tolvane_test_program(lang
+    SOURCES
+        EnglishFileTest.cpp
+        FormatTextTest.cpp
+        LanguageTest.cpp
+        MzkStringsTest.cpp
+    LIBRARIES lang)
+
+tolvane_test_program(scramble
+    SOURCES
+        CodecTest.cpp
+        KeyDialogTest.cpp
+        KeyFileTest.cpp
+        ScrambleTestSupport.h
+    LIBRARIES scramble scramble_ui)
+
+tolvane_test_program(convert
+    SOURCES
+        BatchConversionTest.cpp
+        ConvertFixture.h
+        FileConverterTest.cpp
+        FsyncRecorder.cpp
+        FsyncRecorder.h
+        Mp3SnifferTest.cpp
+        ProgressWindowTest.cpp
+        TargetExtensionTest.cpp
+    LIBRARIES convert convert_ui scramble test_sound)
+
+tolvane_test_program(normalise
+    SOURCES
+        MensajesFrmTest.cpp
+        MensajesPresenterTest.cpp
+        NormaliseTestSupport.cpp
+        NormaliseTestSupport.h
+        NormalizeFileTest.cpp
+        ProgressParsingTest.cpp
+        RealMp3GainTest.cpp
+    LIBRARIES normalise normalise_ui
+    DEPENDS tolvane-cli)
+
+tolvane_test_program(audio
+    SOURCES
+        AudioErrorsTest.cpp
+        DifficultFilesTest.cpp
+        MzkDXPlayerTest.cpp
+        MzkLevelTest.cpp
+        NoSoundDeviceTest.cpp
+        NullSinkTest.cpp
+        PluginTest.cpp
+        UserStreamTest.cpp
+    LIBRARIES audio audio_ui scramble test_sound
+    DEPENDS bass_sndfile)
+
+tolvane_test_program(cli
+    SOURCES
+        CliFixture.h
+        CliTest.cpp
+        NormalizeTest.cpp
+        PlayTest.cpp
+        WrongKeyTest.cpp
+    LIBRARIES scramble test_sound
+    DEPENDS tolvane-cli bass_sndfile)
+
+tolvane_test_program(app
+    SOURCES
+        BatchTest.cpp
+        ConversionFixture.h
+        ConversionTest.cpp
+        ErrorDisplayTest.cpp
+        KeyDialogTest.cpp
+        NotMp3WarningTest.cpp
+        PlayerTest.cpp
+        ProgramTest.cpp
+        WindowControlsTest.cpp
+        WindowDropTest.cpp
+        WindowFixture.h
+        WindowLayoutTest.cpp
+        WindowStartTest.cpp
+    LIBRARIES appwindow test_sound
+    DEPENDS tolvane)
+
+tolvane_test_program(mount
+    SOURCES
+        FolderViewTest.cpp
+        MountTest.cpp
+        ViewNamesTest.cpp
+    LIBRARIES mount convert scramble test_sound
+    DEPENDS tolvane-cli)
