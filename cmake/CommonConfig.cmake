@@ -17,7 +17,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # A folder's code becomes one or two static libraries: <folder> from the core files beside its
 # CMakeLists.txt (Qt Core at most, SOURCES) and <folder>_ui from the widget files in its ui/
 # subfolder (forms, controls, windows; UI_SOURCES, named from the folder). Every file is listed, so
-# that a misspelt name fails the build.
+# that a misspelt or forgotten name fails the build (the test sources_listed finds files left out).
 function(tolvane_folder_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;UI_SOURCES;DEPENDS;UI_DEPENDS" ${ARGN})
     if(NOT ARG_SOURCES OR ARG_UNPARSED_ARGUMENTS)
@@ -40,3 +40,11 @@ if(TOLVANE_SANITIZE)
     add_compile_options(-fsanitize=${TOLVANE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TOLVANE_SANITIZE})
 endif()
+
+# Source files that this configuration leaves out on purpose (an option turned off); the check that
+# every source file is listed accepts them.
+function(tolvane_unbuilt_sources)
+    foreach(file ${ARGN})
+        set_property(GLOBAL APPEND PROPERTY TOLVANE_UNBUILT_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+endfunction()

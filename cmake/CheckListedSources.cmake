@@ -1,0 +1,61 @@
+# Fails when a C++, form or resource file of the repository belongs to no target, so that a file
+# added without being listed in its CMakeLists.txt is noticed. Run as
+#   cmake -DSOURCE_DIR=<repository> -DLISTED=<build>/listed-sources.txt -P CheckListedSources.cmake
+# The repository's files are those git knows (tracked, or new and not ignored); outside a git
+# checkout, every such file under the source folder.
+cmake_minimum_required(VERSION 3.25)
+set(patterns "\\.(cpp|h|ui|qrc)$")
+# Built by a project of its own (scripts/screenshots.sh).
+set(exempt docs/screenshots/main.cpp)
+
+find_program(GIT git)
+set(in_checkout FALSE)
+if(GIT)
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --is-inside-work-tree
+        OUTPUT_VARIABLE inside OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+    if(status EQUAL 0 AND inside STREQUAL "true")
+        set(in_checkout TRUE)
+    endif()
+endif()
+if(in_checkout)
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} ls-files --cached --others --exclude-standard
+        OUTPUT_VARIABLE files RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "git ls-files failed in ${SOURCE_DIR}")
+    endif()
+    string(REPLACE "\n" ";" files "${files}")
+else()
+    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+    list(FILTER files EXCLUDE REGEX "^build")
+endif()
+list(FILTER files INCLUDE REGEX "${patterns}")
+
+file(STRINGS ${LISTED} listed)
+set(unlisted)
+foreach(file ${files})
+    if(NOT file IN_LIST exempt AND NOT "${SOURCE_DIR}/${file}" IN_LIST listed AND EXISTS "${SOURCE_DIR}/${file}")
+        list(APPEND unlisted ${file})
+    endif()
+endforeach()
+set(missing)
+foreach(file ${listed})
+    string(FIND "${file}" "${SOURCE_DIR}/" at)
+    if(at EQUAL 0 AND file MATCHES "${patterns}" AND NOT EXISTS ${file})
+        list(APPEND missing ${file})
+    endif()
+endforeach()
+
+set(report)
+if(unlisted)
+    list(JOIN unlisted "\n  " text)
+    string(APPEND report "Files in no target (list each in its folder's CMakeLists.txt):\n  ${text}\n")
+endif()
+if(missing)
+    list(JOIN missing "\n  " text)
+    string(APPEND report "Files listed that do not exist:\n  ${text}\n")
+endif()
+if(report)
+    message(FATAL_ERROR "${report}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} source files, each in a target")
