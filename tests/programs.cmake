@@ -69,11 +69,12 @@ tolvane_test_program(audio
 tolvane_test_program(cli
     SOURCES
         CliFixture.h
+        CliOptionsTest.cpp
         CliTest.cpp
         NormalizeTest.cpp
         PlayTest.cpp
         WrongKeyTest.cpp
-    LIBRARIES scramble test_sound
+    LIBRARIES cli scramble test_sound
     DEPENDS tolvane-cli bass_sndfile)
 
 tolvane_test_program(app
