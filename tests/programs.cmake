@@ -95,10 +95,14 @@ tolvane_test_program(app
     LIBRARIES appwindow test_sound
     DEPENDS tolvane)
 
+# The view's naming and reading are tested without FUSE; the mounted view only where it is built.
+set(mount_tests FolderViewTest.cpp ViewNamesTest.cpp)
+if(TOLVANE_WITH_MOUNT)
+    list(APPEND mount_tests MountTest.cpp)
+else()
+    tolvane_unbuilt_sources(mount/MountTest.cpp)
+endif()
 tolvane_test_program(mount
-    SOURCES
-        FolderViewTest.cpp
-        MountTest.cpp
-        ViewNamesTest.cpp
+    SOURCES ${mount_tests}
     LIBRARIES mount convert scramble test_sound
     DEPENDS tolvane-cli)

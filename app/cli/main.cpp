@@ -16,7 +16,11 @@ const QString Program = QStringLiteral("tolvane-cli");
 const QString Version = QStringLiteral(TOLVANE_VERSION);
 
 std::vector<CliCommand> Commands() {
-    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(), MountCommand()};
+    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(),
+#ifdef TOLVANE_WITH_MOUNT
+            MountCommand()
+#endif
+    };
 }
 
 QString OptionLines(const std::vector<OptionSpec>& options) {
