@@ -2,66 +2,148 @@
 
 #include "Codec.h"
 #include "UniqueFd.h"
+#include "ViewFile.h"
 #include "ViewNames.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
-// One file of the view opened for reading: the real file's bytes, converted when the view shows it
-// under its converted name.
-class ViewFile {
-public:
-    // settings: the scramble settings of a converted file; null for a file shown as it is.
-    ViewFile(UniqueFd fd, AlgorithmSnapshot settings, bool scramble)
-        : m_fd(std::move(fd)), m_settings(std::move(settings)), m_scramble(scramble) {}
+// The number by which the kernel knows a file or folder of the view. One node stands for one real
+// entry (device and inode) as the view shows it, so a name given to another file gets a new node,
+// and pages cached for one file never serve another.
+using NodeId = std::uint64_t;
+// The folder shown itself.
+inline constexpr NodeId RootNode = 1;
 
-    // Reads up to size bytes at offset into buffer: exactly the bytes a full conversion of the file
-    // has there (the key position is the offset modulo the key length). Returns the number of
-    // bytes, fewer only at the end of the file, or the negated errno of the failing read. Several
-    // threads may read at once.
-    std::int64_t ReadAt(std::uint8_t* buffer, std::size_t size, std::int64_t offset) const;
+// A name of the view as the kernel is told about it.
+struct NodeEntry {
+    NodeId node = 0;
+    struct stat attributes {};
+};
 
-private:
-    UniqueFd m_fd;
-    AlgorithmSnapshot m_settings;
-    bool m_scramble;
+// One entry of a folder of the view.
+struct ListedEntry {
+    std::string viewName;
+    std::string realName;
+    bool converted = false;
+    ino_t inode = 0;
+    mode_t type = 0; // the S_IFMT bits the view shows
+};
+
+// A folder of the view opened for listing: its entries as they were when it was opened.
+struct OpenedFolder {
+    NodeId node = 0;
+    ino_t inode = 0; // the real folder's
+    std::vector<ListedEntry> entries;
+    std::shared_ptr<const UniqueFd> fd; // the real folder, for the attributes of the open folder
+};
+
+// A file of the view just opened.
+struct OpenedFile {
+    std::unique_ptr<ViewFile> file;
+    // Whether the pages the kernel has cached for the node still hold the file's bytes: the file
+    // is unchanged (inode, size, times) since the node was last opened.
+    bool keepCache = false;
+    // Whether the attributes the kernel was last given for the node are no longer the file's.
+    bool attributesChanged = false;
 };
 
 // A read-only view of a real folder and its subfolders: convertible files appear under their
 // converted names (ViewNames.h) and read converted with the settings given; everything else
-// appears as it is. Paths of the view are absolute ("/" is the folder itself) and bytes. Every
-// operation returns 0 (or a count) or the negated errno of what failed, as FUSE expects; a failure
-// concerns that path alone.
+// appears as it is. Links are followed when they lead to a regular file; others (to folders,
+// broken, to special files) are shown as the links they are, so the view has no cycles.
+//
+// Every operation returns 0 or the negated errno of what failed, as FUSE expects; a failure
+// concerns that entry alone. A node whose name no longer leads to its real entry (renamed,
+// removed, replaced, or taken by another file) is stale (-ESTALE), so that the kernel looks the
+// name up again; an open file or folder still gives its own attributes. Safe to call from several
+// threads.
 class FolderView {
 public:
     // Opens the folder (raises AppError naming it when it cannot); later renames of the folder
     // do not move the view.
     FolderView(const std::string& folder, ViewDirection direction, AlgorithmSnapshot settings);
 
-    // Attributes of the real entry, links followed (a broken link shows as a link): sizes, times,
-    // owners and read permissions as they are, without write permissions.
-    int Stat(const char* viewPath, struct stat& attributes) const;
-    // The names of a folder of the view, "." and ".." left out.
-    int List(const char* viewPath, std::vector<std::string>& names) const;
-    // The target of a broken link, cut to size - 1 bytes and ended with a zero byte.
-    int ReadLink(const char* viewPath, char* target, std::size_t size) const;
+    // Finds a name in a folder of the view; counts one lookup of the node found.
+    int Lookup(NodeId parent, std::string_view name, NodeEntry& entry);
+    // The same for an entry of a listing of parent, without resolving its name again.
+    int LookupListed(NodeId parent, const ListedEntry& listed, NodeEntry& entry);
+    // The kernel has dropped count lookups of the node; it is forgotten when none are left.
+    void Forget(NodeId node, std::uint64_t count);
+
+    // Attributes of the real entry: sizes, times, owners and read permissions as they are,
+    // without write permissions.
+    int Stat(NodeId node, struct stat& attributes);
+    // The target of a link shown as a link.
+    int ReadLink(NodeId node, std::string& target);
+    int OpenFile(NodeId node, OpenedFile& opened);
+    int OpenFolder(NodeId node, OpenedFolder& listing);
     int StatFs(struct statvfs& attributes) const;
-    int Open(const char* viewPath, std::unique_ptr<ViewFile>& file) const;
+
+    // The nodes known (the folder itself included).
+    std::size_t NodeCount() const;
 
 private:
-    struct RealPath {
-        std::string path; // relative to the folder
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t type = 0;
         bool converted = false;
+        bool operator==(const Identity&) const = default;
     };
-    int Resolve(const char* viewPath, RealPath& real) const;
+    struct IdentityHash {
+        std::size_t operator()(const Identity& identity) const noexcept;
+    };
+    // What identifies the bytes of a file: its inode, size and times.
+    struct Signature {
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified = 0; // nanoseconds
+        std::int64_t changed = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    static Signature SignatureOf(const struct stat& attributes);
+    struct Node {
+        NodeId parent = 0;
+        std::string realName;
+        Identity identity;
+        std::uint64_t lookups = 0;
+        Signature given;  // the attributes the kernel was last given
+        Signature cached; // the file as it was when the node was last opened
+        bool opened = false;
+        std::weak_ptr<const UniqueFd> fd; // the real entry of the node's last open, while open
+    };
+    // Where a node's real entry is, copied out of the table.
+    struct Place {
+        std::string parentPath; // relative to the folder, with a final '/'; empty for its top
+        std::string realName;
+        Identity identity;
+        std::weak_ptr<const UniqueFd> fd;
+        std::string Path() const { return parentPath + realName; }
+    };
+
+    int PlaceOf(NodeId node, Place& place) const;
+    int FolderPath(NodeId node, std::string& path) const;
+    // The real entry of a place when its view name still leads to it; -ESTALE otherwise.
+    int Confirm(const Place& place, struct stat& attributes) const;
+    NodeEntry Remember(NodeId parent, const std::string& realName, bool converted, struct stat attributes);
+    void RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& fd, const struct stat& attributes,
+                    OpenedFile* opened);
 
     UniqueFd m_folder;
     ViewDirection m_direction;
     AlgorithmSnapshot m_settings;
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<NodeId, Node> m_nodes;
+    std::unordered_map<Identity, NodeId, IdentityHash> m_byIdentity;
+    NodeId m_nextNode = RootNode + 1;
 };

@@ -21,22 +21,22 @@ bool EqualsInCapitals(std::string_view text, std::string_view capitals) {
 }
 
 // The real names that would take the converted name viewName: its stem with the source extension in
-// every mix of capitals, in byte order. Empty when viewName is not a converted name.
+// every mix of capitals, in byte order (capitals sort first, so the first letter of the extension
+// decides most). Empty when viewName is not a converted name.
 std::vector<std::string> Claimants(std::string_view viewName, ViewDirection direction) {
     const Extensions extensions = ExtensionsOf(direction);
     if (!viewName.ends_with(extensions.target))
         return {};
     const std::string_view stem = viewName.substr(0, viewName.size() - extensions.target.size());
     std::vector<std::string> names;
+    names.reserve(8);
     for (unsigned small = 0; small < 8; ++small) {
-        std::string name(stem);
+        std::string& name = names.emplace_back(stem);
         name += extensions.source;
         for (std::size_t letter = 0; letter < 3; ++letter)
-            if (small & (1u << letter))
+            if (small & (4u >> letter))
                 name[stem.size() + 1 + letter] += 'a' - 'A';
-        names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -67,17 +67,32 @@ std::string ConvertedName(std::string_view realName, ViewDirection direction) {
 
 std::vector<ViewEntry> ViewListing(const std::vector<std::pair<std::string, EntryKind>>& entries,
                                    ViewDirection direction) {
-    const std::unordered_map<std::string, EntryKind> kinds(entries.begin(), entries.end());
-    const EntryProbe probe = [&kinds](const std::string& name) {
-        const auto found = kinds.find(name);
-        return found == kinds.end() ? EntryKind::Absent : found->second;
-    };
+    // The converted name of every regular file that has one, and the file that takes each: the
+    // first in byte order, unless a real entry has that name.
+    std::unordered_map<std::string_view, EntryKind> kinds;
+    kinds.reserve(entries.size());
+    for (const auto& [name, kind] : entries)
+        kinds.emplace(name, kind);
+    std::vector<std::string> converted(entries.size());
+    std::unordered_map<std::string_view, std::string_view> takers;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [name, kind] = entries[i];
+        if (kind != EntryKind::RegularFile)
+            continue;
+        converted[i] = ConvertedName(name, direction);
+        if (converted[i].empty() || kinds.contains(converted[i]))
+            continue;
+        const auto [taker, added] = takers.emplace(converted[i], name);
+        if (!added && std::string_view(name) < taker->second)
+            taker->second = name;
+    }
     std::vector<ViewEntry> listing;
     listing.reserve(entries.size());
-    for (const auto& [name, kind] : entries) {
-        const std::string converted = kind == EntryKind::RegularFile ? ConvertedName(name, direction) : std::string();
-        if (!converted.empty() && TakesConvertedName(name, converted, probe, direction))
-            listing.push_back({converted, name, true});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].first;
+        const auto taker = converted[i].empty() ? takers.end() : takers.find(converted[i]);
+        if (taker != takers.end() && taker->second == name)
+            listing.push_back({converted[i], name, true});
         else
             listing.push_back({name, name, false});
     }

@@ -15,7 +15,7 @@ int Mount(const CliOptions& options) {
     const QString mountPoint = AbsolutePath(operands[1]);
     CheckMountFolders(folder, mountPoint);
     // The view keeps the settings in force now, whatever happens to the key file later.
-    const FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
+    FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
     ServeFolderView(view, mountPoint, [&] {
         if (!options.Has(QStringLiteral("quiet")))
             PrintMessage(QStringLiteral("\"%1\" is shown %2 at \"%3\" until Ctrl-C or \"fusermount3 -u %3\".")

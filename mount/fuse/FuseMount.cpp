@@ -13,7 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fuse.h>
+#include <fcntl.h>
 #include <fuse_lowlevel.h>
 #include <memory>
 #include <mutex>
@@ -24,102 +24,224 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 // ---- The file system operations: each asks the view, whose results are already FUSE's.
 
-const FolderView& View() {
-    return *static_cast<const FolderView*>(fuse_get_context()->private_data);
+// How long the kernel may keep names and attributes without asking again. Opens and listings
+// always ask (an open keeps the cached pages only while the file is unchanged), so this bounds
+// only how long a plain stat of a changed name can show the old attributes.
+constexpr double CacheSeconds = 1.0;
+
+// What the operations work on.
+struct Served {
+    FolderView& view;
+    fuse_session* session = nullptr;
+};
+
+Served& ServedBy(fuse_req_t request) {
+    return *static_cast<Served*>(fuse_req_userdata(request));
 }
 
-void* Init(fuse_conn_info*, fuse_config* config) {
-    config->use_ino = 1; // the real files' inode numbers, so tools see hard links and loops as they are
-    // Converted pages stay in the kernel's cache from one open to the next while the real file keeps
-    // its time and size, so a file read again is served from memory without being converted anew.
-    config->auto_cache = 1;
-    return fuse_get_context()->private_data;
+FolderView& View(fuse_req_t request) {
+    return ServedBy(request).view;
 }
 
-int GetAttr(const char* path, struct stat* attributes, fuse_file_info*) {
-    return View().Stat(path, *attributes);
+ViewFile& FileOf(const fuse_file_info* info) {
+    return *reinterpret_cast<ViewFile*>(info->fh);
 }
 
-int ReadLink(const char* path, char* target, std::size_t size) {
-    return View().ReadLink(path, target, size);
+OpenedFolder& ListingOf(const fuse_file_info* info) {
+    return *reinterpret_cast<OpenedFolder*>(info->fh);
 }
 
-int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
-    std::vector<std::string> names;
-    if (const int error = View().List(path, names))
-        return error;
-    names.insert(names.begin(), {".", ".."});
-    for (const std::string& name : names)
-        if (fill(buffer, name.c_str(), nullptr, 0, fuse_fill_dir_flags{}) != 0)
-            return -ENOMEM;
-    return 0;
+void Init(void*, fuse_conn_info* connection) {
+    // Listings carry the attributes of their entries when a program goes on to examine them
+    // ("ls -l"), and only their names and types when it does not ("find").
+    if (connection->capable & FUSE_CAP_READDIRPLUS)
+        connection->want |= FUSE_CAP_READDIRPLUS;
+    if (connection->capable & FUSE_CAP_READDIRPLUS_AUTO)
+        connection->want |= FUSE_CAP_READDIRPLUS_AUTO;
+    // Attributes fetched again with another time or size drop the pages cached for the file.
+    if (connection->capable & FUSE_CAP_AUTO_INVAL_DATA)
+        connection->want |= FUSE_CAP_AUTO_INVAL_DATA;
 }
 
-int Open(const char* path, fuse_file_info* info) {
-    if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & (O_TRUNC | O_CREAT)) != 0)
-        return -EROFS;
-    std::unique_ptr<ViewFile> file;
-    if (const int error = View().Open(path, file))
-        return error;
-    // The open file of the kernel holds the reader until Release.
-    info->fh = reinterpret_cast<std::uint64_t>(file.release());
-    return 0;
+fuse_entry_param EntryParameters(const NodeEntry& entry) {
+    fuse_entry_param parameters{};
+    parameters.ino = entry.node;
+    parameters.attr = entry.attributes;
+    parameters.attr_timeout = CacheSeconds;
+    parameters.entry_timeout = CacheSeconds;
+    return parameters;
 }
 
-int Read(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* info) {
-    const auto* file = reinterpret_cast<const ViewFile*>(info->fh);
-    return static_cast<int>(file->ReadAt(reinterpret_cast<std::uint8_t*>(buffer), size, offset));
+void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+    NodeEntry entry;
+    if (const int error = View(request).Lookup(parent, name, entry))
+        fuse_reply_err(request, -error);
+    else if (const fuse_entry_param parameters = EntryParameters(entry); fuse_reply_entry(request, &parameters) != 0)
+        View(request).Forget(entry.node, 1); // the kernel did not take it
 }
 
-int Release(const char*, fuse_file_info* info) {
-    std::unique_ptr<ViewFile>(reinterpret_cast<ViewFile*>(info->fh)).reset();
-    return 0;
+void Forget(fuse_req_t request, fuse_ino_t node, std::uint64_t count) {
+    View(request).Forget(node, count);
+    fuse_reply_none(request);
 }
 
-int StatFs(const char*, struct statvfs* attributes) {
-    return View().StatFs(*attributes);
+void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets) {
+    for (std::size_t i = 0; i < count; ++i)
+        View(request).Forget(forgets[i].ino, forgets[i].nlookup);
+    fuse_reply_none(request);
 }
 
-// Every operation that would change something. The mount is read-only too, so the kernel refuses
-// most of them before they get here.
-template <typename... Arguments> int ReadOnly(Arguments...) {
-    return -EROFS;
+void GetAttr(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
+    // The kernel names the open file when it asks for one being read.
+    struct stat attributes {};
+    const int error = info ? FileOf(info).Stat(attributes) : View(request).Stat(node, attributes);
+    if (error)
+        fuse_reply_err(request, -error);
+    else
+        fuse_reply_attr(request, &attributes, CacheSeconds);
 }
 
-fuse_operations Operations() {
-    fuse_operations operations{};
+void ReadLink(fuse_req_t request, fuse_ino_t node) {
+    std::string target;
+    if (const int error = View(request).ReadLink(node, target))
+        fuse_reply_err(request, -error);
+    else
+        fuse_reply_readlink(request, target.c_str());
+}
+
+void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
+    if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & (O_TRUNC | O_CREAT)) != 0) {
+        fuse_reply_err(request, EROFS);
+        return;
+    }
+    OpenedFile opened;
+    if (const int error = View(request).OpenFile(node, opened)) {
+        fuse_reply_err(request, -error);
+        return;
+    }
+    // The file changed since the kernel was last told about it: its size and times are asked for
+    // again before this open returns (attributes only; the pages go with keep_cache unset).
+    if (opened.attributesChanged)
+        fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
+    info->keep_cache = opened.keepCache;
+    info->fh = reinterpret_cast<std::uint64_t>(opened.file.get());
+    if (fuse_reply_open(request, info) == 0)
+        opened.file.release(); // the kernel's open file holds it until Release
+}
+
+void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
+    thread_local std::vector<std::uint8_t> buffer;
+    buffer.resize(size);
+    const std::int64_t got = FileOf(info).ReadAt(buffer.data(), size, offset);
+    if (got < 0)
+        fuse_reply_err(request, static_cast<int>(-got));
+    else
+        fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
+}
+
+void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    std::unique_ptr<ViewFile>(&FileOf(info)).reset();
+    fuse_reply_err(request, 0);
+}
+
+void OpenDir(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
+    auto listing = std::make_unique<OpenedFolder>();
+    if (const int error = View(request).OpenFolder(node, *listing)) {
+        fuse_reply_err(request, -error);
+        return;
+    }
+    info->fh = reinterpret_cast<std::uint64_t>(listing.get());
+    if (fuse_reply_open(request, info) == 0)
+        listing.release(); // until ReleaseDir
+}
+
+// Fills a reply of at most size bytes with the entries of a listing from offset on: "." and ".."
+// first, then the listing's entries; each entry's offset is that of the one after it. With
+// attributes, every entry added counts as a lookup of its node.
+void ReplyListing(fuse_req_t request, std::size_t size, off_t offset, const OpenedFolder& listing,
+                  bool withAttributes) {
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    const std::size_t count = listing.entries.size() + 2;
+    for (auto index = static_cast<std::size_t>(std::max<off_t>(offset, 0)); index < count; ++index) {
+        const ListedEntry* listed = index >= 2 ? &listing.entries[index - 2] : nullptr;
+        const char* name = listed ? listed->viewName.c_str() : index == 0 ? "." : "..";
+        const auto next = static_cast<off_t>(index + 1);
+        char* at = buffer.data() + used;
+        const std::size_t left = size - used;
+        std::size_t added = 0;
+        // Readers skip entries of inode 0: "." and ".." show the folder's own.
+        struct stat attributes {};
+        attributes.st_ino = listed ? listed->inode : listing.inode;
+        attributes.st_mode = listed ? listed->type : S_IFDIR;
+        if (!withAttributes) {
+            added = fuse_add_direntry(request, at, left, name, &attributes, next);
+        } else if (fuse_add_direntry_plus(request, nullptr, 0, name, nullptr, 0) > left) {
+            break;
+        } else if (!listed) {
+            fuse_entry_param parameters{}; // no node: the kernel has "." and ".." already
+            parameters.attr = attributes;
+            added = fuse_add_direntry_plus(request, at, left, name, &parameters, next);
+        } else {
+            NodeEntry entry;
+            if (View(request).LookupListed(listing.node, *listed, entry) != 0)
+                continue; // gone since the listing was made
+            const fuse_entry_param parameters = EntryParameters(entry);
+            added = fuse_add_direntry_plus(request, at, left, name, &parameters, next);
+        }
+        if (added > left)
+            break;
+        used += added;
+    }
+    fuse_reply_buf(request, buffer.data(), used);
+}
+
+void ReadDir(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
+    ReplyListing(request, size, offset, ListingOf(info), false);
+}
+
+void ReadDirPlus(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
+    ReplyListing(request, size, offset, ListingOf(info), true);
+}
+
+void ReleaseDir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    std::unique_ptr<OpenedFolder>(&ListingOf(info)).reset();
+    fuse_reply_err(request, 0);
+}
+
+void StatFs(fuse_req_t request, fuse_ino_t) {
+    struct statvfs attributes {};
+    if (const int error = View(request).StatFs(attributes))
+        fuse_reply_err(request, -error);
+    else
+        fuse_reply_statfs(request, &attributes);
+}
+
+// The operations left out answer ENOSYS, and the mount is read-only: the kernel refuses every
+// change before it gets here, and remembers that there are no extended attributes.
+fuse_lowlevel_ops Operations() {
+    fuse_lowlevel_ops operations{};
     operations.init = Init;
+    operations.lookup = Lookup;
+    operations.forget = Forget;
+    operations.forget_multi = ForgetMany;
     operations.getattr = GetAttr;
     operations.readlink = ReadLink;
-    operations.readdir = ReadDir;
     operations.open = Open;
     operations.read = Read;
     operations.release = Release;
+    operations.opendir = OpenDir;
+    operations.readdir = ReadDir;
+    operations.readdirplus = ReadDirPlus;
+    operations.releasedir = ReleaseDir;
     operations.statfs = StatFs;
-    operations.mknod = ReadOnly<const char*, mode_t, dev_t>;
-    operations.mkdir = ReadOnly<const char*, mode_t>;
-    operations.unlink = ReadOnly<const char*>;
-    operations.rmdir = ReadOnly<const char*>;
-    operations.symlink = ReadOnly<const char*, const char*>;
-    operations.rename = ReadOnly<const char*, const char*, unsigned int>;
-    operations.link = ReadOnly<const char*, const char*>;
-    operations.chmod = ReadOnly<const char*, mode_t, fuse_file_info*>;
-    operations.chown = ReadOnly<const char*, uid_t, gid_t, fuse_file_info*>;
-    operations.truncate = ReadOnly<const char*, off_t, fuse_file_info*>;
-    operations.write = ReadOnly<const char*, const char*, std::size_t, off_t, fuse_file_info*>;
-    operations.setxattr = ReadOnly<const char*, const char*, const char*, std::size_t, int>;
-    operations.removexattr = ReadOnly<const char*, const char*>;
-    operations.create = ReadOnly<const char*, mode_t, fuse_file_info*>;
-    operations.utimens = ReadOnly<const char*, const timespec*, fuse_file_info*>;
-    operations.fallocate = ReadOnly<const char*, int, off_t, off_t, fuse_file_info*>;
-    operations.copy_file_range = [](const char*, fuse_file_info*, off_t, const char*, fuse_file_info*, off_t,
-                                    std::size_t, int) -> ssize_t { return -EROFS; };
     return operations;
 }
 
@@ -213,33 +335,34 @@ private:
     struct sigaction m_previous;
 };
 
-struct FuseDeleter {
-    void operator()(fuse* handle) const { fuse_destroy(handle); }
+struct SessionDeleter {
+    void operator()(fuse_session* session) const { fuse_session_destroy(session); }
 };
-using FuseHandle = std::unique_ptr<fuse, FuseDeleter>;
+using SessionHandle = std::unique_ptr<fuse_session, SessionDeleter>;
 
 // The view in place at its mount point until this goes: then it is taken away (at once, by
 // libfuse, if it is still there; nothing is done when it is gone already).
 class MountedView {
 public:
-    MountedView(fuse* handle, const QByteArray& mountPoint, const LogCapture& log) : m_handle(handle) {
-        if (fuse_mount(handle, mountPoint.constData()) != 0)
+    MountedView(fuse_session* session, const QByteArray& mountPoint, const LogCapture& log) : m_session(session) {
+        if (fuse_session_mount(session, mountPoint.constData()) != 0)
             throw AppError(QStringLiteral("Cannot mount at \"%1\". %2")
                                .arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()));
     }
-    ~MountedView() { fuse_unmount(m_handle); }
+    ~MountedView() { fuse_session_unmount(m_session); }
     MountedView(const MountedView&) = delete;
     MountedView& operator=(const MountedView&) = delete;
 
 private:
-    fuse* m_handle;
+    fuse_session* m_session;
 };
 
 // Serves the file system's requests on its own thread (libfuse adds workers as reads come in) and
 // sends SIGUSR1 to the thread that started it when it stops.
 class ServingThread {
 public:
-    explicit ServingThread(fuse* handle) : m_handle(handle), m_starter(pthread_self()), m_thread([this] { Serve(); }) {}
+    explicit ServingThread(fuse_session* session)
+        : m_session(session), m_starter(pthread_self()), m_thread([this] { Serve(); }) {}
     ~ServingThread() { Stop(); }
     ServingThread(const ServingThread&) = delete;
     ServingThread& operator=(const ServingThread&) = delete;
@@ -256,7 +379,7 @@ public:
     void Stop() {
         if (!m_thread.joinable())
             return;
-        fuse_session_exit(fuse_get_session(m_handle));
+        fuse_session_exit(m_session);
         const WakeSignal wake;
         while (!m_ended.load()) {
             pthread_kill(m_thread.native_handle(), SIGUSR2);
@@ -269,12 +392,12 @@ private:
     void Serve() {
         const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
                                                                                     fuse_loop_cfg_destroy);
-        fuse_loop_mt(m_handle, config.get());
+        fuse_session_loop_mt(m_session, config.get());
         m_ended.store(true);
         pthread_kill(m_starter, SIGUSR1);
     }
 
-    fuse* m_handle;
+    fuse_session* m_session;
     pthread_t m_starter;
     std::atomic<bool> m_ended{false};
     std::thread m_thread;
@@ -318,21 +441,23 @@ void CheckFuseDevice() {
 }
 } // namespace
 
-void ServeFolderView(const FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
+void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
     const QByteArray at = PathToBytes(mountPoint);
     const LogCapture log;
     const char* options[] = {"tolvane-cli", "-o", "ro,default_permissions,fsname=tolvane,subtype=tolvane"};
     fuse_args arguments = FUSE_ARGS_INIT(3, const_cast<char**>(options));
-    const fuse_operations operations = Operations();
-    const FuseHandle handle(fuse_new(&arguments, &operations, sizeof operations, const_cast<FolderView*>(&view)));
+    const fuse_lowlevel_ops operations = Operations();
+    Served served{view};
+    const SessionHandle session(fuse_session_new(&arguments, &operations, sizeof operations, &served));
     fuse_opt_free_args(&arguments);
-    if (!handle)
+    if (!session)
         throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, log.Last()));
+    served.session = session.get();
 
     const BlockedSignals signals;
-    const MountedView mountedView(handle.get(), at, log);
-    ServingThread serving(handle.get());
+    const MountedView mountedView(session.get(), at, log);
+    ServingThread serving(session.get());
     mounted();
     if (signals.Wait() == SIGUSR1) {
         serving.Join(); // unmounted from outside

@@ -10,4 +10,4 @@ class FolderView;
 // unmounts it. mounted is called once the view is in place. Raises AppError when the view cannot
 // be mounted (nothing is then mounted), and when a signal finds it busy: it is then detached, so
 // nothing stays mounted, and the programs still using it lose their files.
-void ServeFolderView(const FolderView& view, const QString& mountPoint, const std::function<void()>& mounted);
+void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted);
