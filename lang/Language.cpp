@@ -68,6 +68,8 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "NOT_MP3_RESULTS"},
      u"Archivos resultantes que no parecen MP3: %s. ¿Fueron encriptados con otra clave?"},
     {{"MESSAGES", "NOT_MP3_SOURCES"}, u"Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?"},
+    {{"MESSAGES", "VIEW_LEFT_MOUNTED"},
+     u"Sigue montada ahí una vista cuyo programa terminó sin desmontarla; \"%s\" la quita."},
 };
 
 } // namespace

@@ -62,8 +62,10 @@ enum class Text : int {
     NOT_MP3_SOURCE,
     NOT_MP3_RESULTS,
     NOT_MP3_SOURCES,
+    // A mount point where a view whose program ended is still mounted.
+    VIEW_LEFT_MOUNTED,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::NOT_MP3_SOURCES) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::VIEW_LEFT_MOUNTED) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

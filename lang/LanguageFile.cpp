@@ -27,6 +27,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
     add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
     add(Text::NOT_MP3_RESULT, Text::NOT_MP3_SOURCES);
+    add(Text::VIEW_LEFT_MOUNTED, Text::VIEW_LEFT_MOUNTED);
     return order;
 }();
 

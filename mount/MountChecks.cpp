@@ -1,6 +1,7 @@
 #include "MountChecks.h"
 
 #include "AppError.h"
+#include "Language.h"
 #include "PathBytes.h"
 
 #include <cerrno>
@@ -49,8 +50,13 @@ void CheckMountFolders(const QString& folder, const QString& mountPoint) {
         RefuseFolder(folder, SystemText(errno));
     if (!S_ISDIR(attributes.st_mode))
         RefuseFolder(folder, SystemText(ENOTDIR));
-    if (::stat(PathToBytes(mountPoint).constData(), &attributes) != 0)
+    if (::stat(PathToBytes(mountPoint).constData(), &attributes) != 0) {
+        // A FUSE file system whose program has gone answers nothing but this until it is unmounted.
+        if (errno == ENOTCONN)
+            RefuseMountPoint(mountPoint, FormatText(CurrentLanguage()[Text::VIEW_LEFT_MOUNTED],
+                                                    QStringLiteral("fusermount3 -u ") + mountPoint));
         RefuseMountPoint(mountPoint, SystemText(errno));
+    }
     if (!S_ISDIR(attributes.st_mode))
         RefuseMountPoint(mountPoint, SystemText(ENOTDIR));
     if (!IsEmptyFolder(mountPoint))

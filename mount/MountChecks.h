@@ -5,5 +5,6 @@
 // Checks a folder to show and the mount point to show it at, before anything is mounted: the
 // folder must be an existing folder, the mount point an existing empty folder outside it (a view
 // inside the folder it shows would list itself without end). Raises AppError with a message
-// naming the path at fault.
+// naming the path at fault; a mount point where a view whose program was killed is still mounted
+// is refused with the command that clears it.
 void CheckMountFolders(const QString& folder, const QString& mountPoint);

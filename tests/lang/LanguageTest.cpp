@@ -87,6 +87,7 @@ NOT_MP3_RESULT=El archivo resultante no parece MP3; ¿fue encriptado con otra cl
 NOT_MP3_SOURCE=El archivo origen no parece MP3; ¿ya está encriptado?
 NOT_MP3_RESULTS=Archivos resultantes que no parecen MP3: %s. ¿Fueron encriptados con otra clave?
 NOT_MP3_SOURCES=Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?
+VIEW_LEFT_MOUNTED=Sigue montada ahí una vista cuyo programa terminó sin desmontarla; \"%s\" la quita.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -124,8 +125,16 @@ TEST(Language, DefaultsAndKeys) {
     const TLanguage language = Defaults();
     for (int i = 0; i < LanguageEntryCount; ++i) {
         EXPECT_FALSE(language.Texts[i].isEmpty()) << i;
-        const bool hasPlaceholder =
-            QList<int>{25, 28, 29, 36, 39, 40, int(Text::NOT_MP3_RESULTS), int(Text::NOT_MP3_SOURCES)}.contains(i);
+        const bool hasPlaceholder = QList<int>{25,
+                                               28,
+                                               29,
+                                               36,
+                                               39,
+                                               40,
+                                               int(Text::NOT_MP3_RESULTS),
+                                               int(Text::NOT_MP3_SOURCES),
+                                               int(Text::VIEW_LEFT_MOUNTED)}
+                                        .contains(i);
         EXPECT_EQ(language.Texts[i].count(u"%s"_s), hasPlaceholder ? 1 : 0) << i;
         EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38) << i;
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -471,4 +472,186 @@ TEST_F(MountTest, AMachineWithoutFuseIsToldSo) {
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(S("FUSE is not available on this machine"))) << err.toStdString();
     EXPECT_FALSE(IsMountPoint(File("view")));
+}
+
+TEST_F(MountTest, AFileChangedAfterItWasReadIsReadWholeFromItsNewBytes) {
+    // The same file rewritten in place (as "cp" does) or replaced, after none, part or all of it
+    // was read through the view: a later open reads the new bytes only, never a mix.
+    const QByteArray other = m_plain.left(1) + RandomBytes(m_plain.size() - 1);
+    WriteAll(File("other.mp3"), other);
+    Convert(S("other.mp3"), S("other.smp"));
+    const QByteArray sameSize = ReadAll(File("other.smp"));
+    struct Case {
+        const char* what;
+        QByteArray scrambled;
+        qsizetype readBefore;
+        bool replace;
+    };
+    const Case cases[] = {
+        {"same size, nothing read", sameSize, 0, false},
+        {"same size, part read", sameSize, 245'760, false},
+        {"same size, all read", sameSize, m_plain.size(), false},
+        {"shorter, nothing read", sameSize.left(70'000), 0, false},
+        {"shorter, part read", sameSize.left(70'000), 245'760, false},
+        {"shorter, all read", sameSize.left(70'000), m_plain.size(), false},
+        {"same size, part read, replaced", sameSize, 245'760, true},
+        {"shorter, all read, replaced", sameSize.left(70'000), m_plain.size(), true},
+    };
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const QByteArray song = Bytes("view/Song.mp3");
+    for (const Case& c : cases) {
+        WriteAll(File("music/Song.SMP"), m_scrambled);
+        ASSERT_EQ(ReadPath(song), m_plain) << c.what << ": back to the first content";
+        const int fd = ::open(song.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        QByteArray before(c.readBefore, Qt::Uninitialized);
+        ASSERT_EQ(::read(fd, before.data(), before.size()), before.size()) << c.what;
+        ::close(fd);
+        if (c.replace) {
+            WriteAll(File("new.smp"), c.scrambled);
+            ASSERT_EQ(::rename(Bytes("new.smp").constData(), Bytes("music/Song.SMP").constData()), 0);
+        } else {
+            WritePath(Bytes("music/Song.SMP"), c.scrambled);
+        }
+        const QByteArray expected = other.left(c.scrambled.size());
+        const QByteArray read = ReadPath(song);
+        EXPECT_EQ(read.size(), expected.size()) << c.what;
+        EXPECT_TRUE(read == expected)
+            << c.what << ": old bytes up to "
+            << std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first - read.begin();
+    }
+}
+
+TEST_F(MountTest, AnOpenFileKeepsItsBytesWhenItsSourceIsRenamedRemovedOrReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"renamed", [&] { ASSERT_TRUE(QFile::rename(File("music/Song.SMP"), File("music/Moved.smp"))); }},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(File("music/Song.SMP"))); }},
+        {"replaced by a shorter file",
+         [&] {
+             WriteAll(File("new.smp"), m_scrambled.left(1000));
+             ASSERT_EQ(::rename(Bytes("new.smp").constData(), Bytes("music/Song.SMP").constData()), 0);
+         }},
+    };
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    for (const Case& c : cases) {
+        QFile::remove(File("music/Moved.smp"));
+        WriteAll(File("music/Song.SMP"), m_scrambled);
+        const int fd = ::open(Bytes("view/Song.mp3").constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << c.what << ": " << std::strerror(errno);
+        QByteArray bytes(1000, Qt::Uninitialized);
+        ASSERT_EQ(::read(fd, bytes.data(), bytes.size()), bytes.size());
+        c.change();
+        struct stat attributes {};
+        EXPECT_EQ(::fstat(fd, &attributes), 0) << c.what << ": " << std::strerror(errno);
+        EXPECT_EQ(attributes.st_size, m_plain.size()) << c.what;
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, got);
+        EXPECT_EQ(got, 0) << c.what << ": " << std::strerror(errno);
+        ::close(fd);
+        EXPECT_TRUE(bytes == m_plain) << c.what << ": " << bytes.size() << " bytes";
+    }
+}
+
+TEST_F(MountTest, ChangesInTheFolderShowInTheNextListing) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    const auto listed = [&](const QByteArray& name) {
+        const std::vector<QByteArray> names = Names(Bytes("view/sub"));
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // Within a second, as the goal says; in fact at the next listing.
+    const auto soon = [&](const QByteArray& name, bool shown) {
+        QElapsedTimer waited;
+        waited.start();
+        while (listed(name) != shown && waited.elapsed() < 1000)
+            QThread::msleep(20);
+        return listed(name) == shown;
+    };
+    ASSERT_TRUE(listed("Deep.mp3"));
+    WriteAll(File("music/sub/New.smp"), m_scrambled);
+    EXPECT_TRUE(soon("New.mp3", true));
+    EXPECT_EQ(ReadPath(Bytes("view/sub/New.mp3")), m_plain);
+    ASSERT_TRUE(QFile::rename(File("music/sub/New.smp"), File("music/sub/Renamed.smp")));
+    EXPECT_TRUE(soon("New.mp3", false));
+    EXPECT_TRUE(soon("Renamed.mp3", true));
+    ASSERT_TRUE(QFile::remove(File("music/sub/Renamed.smp")));
+    EXPECT_TRUE(soon("Renamed.mp3", false));
+    errno = 0;
+    EXPECT_LT(::open(Bytes("view/sub/Renamed.mp3").constData(), O_RDONLY | O_CLOEXEC), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(MountTest, ANameClashAppearingAfterMountingShowsAtOnce) {
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    ASSERT_EQ(ReadPath(Bytes("view/Song.mp3")), m_plain);
+    // A plain file takes the name the scrambled one had in the view.
+    WriteAll(File("music/Song.mp3"), m_other);
+    EXPECT_EQ(ReadPath(Bytes("view/Song.mp3")), m_other);
+    EXPECT_EQ(ReadPath(Bytes("view/Song.SMP")), m_scrambled);
+    EXPECT_EQ(Names(Bytes("view")), (std::vector<QByteArray>{"Song.SMP", "Song.mp3", Latin1Stem + ".mp3", "clash.mp3",
+                                                             "clash.smp", "notes.txt", "plain.mp3", "sub"}));
+    // And gives it back when it goes.
+    ASSERT_TRUE(QFile::remove(File("music/Song.mp3")));
+    EXPECT_EQ(ReadPath(Bytes("view/Song.mp3")), m_plain);
+    errno = 0;
+    EXPECT_LT(::open(Bytes("view/Song.SMP").constData(), O_RDONLY | O_CLOEXEC), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(MountTest, LinksToFoldersAreLinksSoTheViewHasNoLoops) {
+    ASSERT_EQ(::symlink(".", Bytes("music/loop").constData()), 0);
+    ASSERT_EQ(::symlink("..", Bytes("music/sub/up").constData()), 0);
+    ASSERT_EQ(::symlink("Song.SMP", Bytes("music/linked.smp").constData()), 0);
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    for (const auto& [name, target] : {std::pair{"view/loop", "."}, std::pair{"view/sub/up", ".."}}) {
+        struct stat attributes {};
+        ASSERT_EQ(::lstat(Bytes(name).constData(), &attributes), 0) << name;
+        EXPECT_TRUE(S_ISLNK(attributes.st_mode)) << name;
+        char text[16] = {};
+        EXPECT_EQ(::readlink(Bytes(name).constData(), text, sizeof text - 1), 1 + (target[1] == '.')) << name;
+        EXPECT_STREQ(text, target) << name;
+    }
+    // A link to a file reads as the file, converted.
+    EXPECT_EQ(ReadPath(Bytes("view/linked.mp3")), m_plain);
+    // A walk that does not follow links (as find and tar do) meets every entry once.
+    QProcess find;
+    find.start(S("find"), {File("view")});
+    ASSERT_TRUE(find.waitForFinished(60000));
+    const QList<QByteArray> found = find.readAllStandardOutput().trimmed().split('\n');
+    EXPECT_EQ(found.size(), 12) << find.readAllStandardError().toStdString();
+    EXPECT_EQ(found.count(Bytes("view/Song.mp3")), 1);
+}
+
+TEST_F(MountTest, AViewWhoseProgramWasKilledIsNamedWithTheCommandThatClearsIt) {
+    {
+        auto mount = Mount();
+        ASSERT_TRUE(mount->Mounted());
+        ::kill(static_cast<pid_t>(mount->Pid()), SIGKILL);
+        mount->Finish();
+        ASSERT_TRUE(IsMountPoint(File("view"))) << "left mounted";
+        RunningMount again(*this, {File("music"), File("view")}, File("view"));
+        const Result result = again.Finish();
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.contains(S("Cannot mount at \"%1\"").arg(File("view")))) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(S("\"fusermount3 -u %1\"").arg(File("view")))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        // The command named clears it.
+        QProcess unmount;
+        unmount.start(S("fusermount3"), {S("-u"), File("view")});
+        ASSERT_TRUE(unmount.waitForFinished(30000));
+        EXPECT_EQ(unmount.exitCode(), 0) << unmount.readAllStandardError().toStdString();
+    }
+    const auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    EXPECT_EQ(ReadPath(Bytes("view/Song.mp3")), m_plain);
 }
