@@ -243,22 +243,27 @@ void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& 
         entry.fd = fd;
 }
 
-int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
-    Place place;
-    struct stat attributes {};
+int FolderView::OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes) const {
     if (const int error = PlaceOf(node, place))
         return error;
     if (const int error = Confirm(place, attributes))
         return error;
-    // Special files never get here (the kernel serves them), but an open must never block.
-    auto fd = std::make_shared<const UniqueFd>(
-        ::openat(m_folder.Get(), place.Path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!*fd)
-        return -errno;
-    if (::fstat(fd->Get(), &attributes) != 0)
+    fd = UniqueFd(::openat(m_folder.Get(), place.Path().c_str(), flags | O_RDONLY | O_CLOEXEC));
+    if (!fd || ::fstat(fd.Get(), &attributes) != 0)
         return -errno;
     if (attributes.st_dev != place.identity.device || attributes.st_ino != place.identity.inode)
         return -ESTALE; // replaced between the check and the open
+    return 0;
+}
+
+int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
+    Place place;
+    UniqueFd opening;
+    struct stat attributes {};
+    // Special files never get here (the kernel serves them), but an open must never block.
+    if (const int error = OpenReal(node, O_NONBLOCK, place, opening, attributes))
+        return error;
+    auto fd = std::make_shared<const UniqueFd>(std::move(opening));
     RecordOpen(node, fd, attributes, &opened);
     opened.file = std::make_unique<ViewFile>(std::move(fd), place.identity.converted ? m_settings : nullptr,
                                              m_direction == ViewDirection::ToSmp);
@@ -267,18 +272,10 @@ int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
 
 int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
     Place place;
+    UniqueFd fd;
     struct stat attributes {};
-    if (const int error = PlaceOf(node, place))
+    if (const int error = OpenReal(node, O_DIRECTORY, place, fd, attributes))
         return error;
-    if (const int error = Confirm(place, attributes))
-        return error;
-    UniqueFd fd(::openat(m_folder.Get(), place.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return -errno;
-    if (::fstat(fd.Get(), &attributes) != 0)
-        return -errno;
-    if (attributes.st_dev != place.identity.device || attributes.st_ino != place.identity.inode)
-        return -ESTALE;
     UniqueFd streamFd(::dup(fd.Get()));
     if (!streamFd)
         return -errno;

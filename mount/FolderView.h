@@ -134,6 +134,8 @@ private:
     int FolderPath(NodeId node, std::string& path) const;
     // The real entry of a place when its view name still leads to it; -ESTALE otherwise.
     int Confirm(const Place& place, struct stat& attributes) const;
+    // Opens a node's real entry (read-only, with the flags added) when it is still the node's.
+    int OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes) const;
     NodeEntry Remember(NodeId parent, const std::string& realName, bool converted, struct stat attributes);
     void RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& fd, const struct stat& attributes,
                     OpenedFile* opened);
