@@ -137,13 +137,12 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
 }
 
 void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
-    thread_local std::vector<std::uint8_t> buffer;
-    buffer.resize(size);
-    const std::int64_t got = FileOf(info).ReadAt(buffer.data(), size, offset);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const std::int64_t got = FileOf(info).ReadAt(buffer.get(), size, offset);
     if (got < 0)
         fuse_reply_err(request, static_cast<int>(-got));
     else
-        fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
+        fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
 }
 
 void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
