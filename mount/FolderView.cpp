@@ -3,6 +3,7 @@
 
 #include "AppError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -84,7 +85,7 @@ int FolderView::PlaceOf(NodeId node, Place& place) const {
     const Node& entry = found->second;
     place.realName = node == RootNode ? std::string(".") : entry.realName;
     place.identity = entry.identity;
-    place.fd = entry.fd;
+    place.openings = entry.openings;
     if (node == RootNode) {
         place.parentPath.clear();
         return 0;
@@ -189,7 +190,9 @@ int FolderView::Stat(NodeId node, struct stat& attributes) {
         return error;
     if (Confirm(place, attributes) != 0) {
         // An open file or folder whose name went elsewhere keeps its own attributes.
-        const std::shared_ptr<const UniqueFd> fd = place.fd.lock();
+        const auto open = std::find_if(place.openings.begin(), place.openings.end(),
+                                       [](const std::weak_ptr<const UniqueFd>& fd) { return !fd.expired(); });
+        const std::shared_ptr<const UniqueFd> fd = open == place.openings.end() ? nullptr : open->lock();
         if (!fd)
             return -ESTALE;
         if (::fstat(fd->Get(), &attributes) != 0)
@@ -239,8 +242,8 @@ void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& 
         entry.opened = true;
     }
     entry.given = now;
-    if (entry.fd.expired()) // every open of a node is of the same real entry
-        entry.fd = fd;
+    std::erase_if(entry.openings, [](const std::weak_ptr<const UniqueFd>& open) { return open.expired(); });
+    entry.openings.push_back(fd);
 }
 
 int FolderView::OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes) const {

@@ -119,14 +119,15 @@ private:
         Signature given;  // the attributes the kernel was last given
         Signature cached; // the file as it was when the node was last opened
         bool opened = false;
-        std::weak_ptr<const UniqueFd> fd; // the real entry of the node's last open, while open
+        // The real entry of each open of the node while it is open (all the same entry).
+        std::vector<std::weak_ptr<const UniqueFd>> openings;
     };
     // Where a node's real entry is, copied out of the table.
     struct Place {
         std::string parentPath; // relative to the folder, with a final '/'; empty for its top
         std::string realName;
         Identity identity;
-        std::weak_ptr<const UniqueFd> fd;
+        std::vector<std::weak_ptr<const UniqueFd>> openings;
         std::string Path() const { return parentPath + realName; }
     };
 

@@ -226,6 +226,8 @@ TEST_F(FolderViewTest, AnOpenFileKeepsItsBytesAndAttributesWhateverHappensToItsN
         QFile::remove(Path("sub/other.smp"));
         const auto view = View(ViewDirection::ToMp3);
         const NodeId node = Walk(*view, "sub/song.mp3");
+        OpenedFile earlier;
+        ASSERT_EQ(view->OpenFile(node, earlier), 0) << c.what;
         OpenedFile opened;
         ASSERT_EQ(view->OpenFile(node, opened), 0) << c.what;
         c.change();
@@ -248,6 +250,9 @@ TEST_F(FolderViewTest, AnOpenFileKeepsItsBytesAndAttributesWhateverHappensToItsN
         } else {
             EXPECT_EQ(found, -ENOENT) << c.what;
         }
+        // Each open file gives them, whichever closes first.
+        earlier.file.reset();
+        EXPECT_EQ(view->Stat(node, shown), 0) << c.what;
         opened.file.reset();
         EXPECT_EQ(view->Stat(node, shown), -ESTALE) << c.what << ": closed, the node has nothing left";
     }
