@@ -121,8 +121,7 @@ void Mp3Sniffer::Feed(std::uint64_t offset, std::span<const std::uint8_t> bytes)
     m_start.Take(offset, bytes);
     if (!m_audio && m_start.bytes.size() >= Id3HeaderSize) {
         if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(m_start.bytes)) {
-            m_audio.emplace();
-            m_audio->offset = *tagEnd;
+            m_audio = Region{*tagEnd, {}};
             m_audio->Take(m_start.offset, m_start.bytes);
         }
     }

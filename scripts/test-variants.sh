@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the project in further ways, each in its own build folder:
 #   release  the whole suite built as Release (build-release)
+#   clang    the whole suite built with clang instead of gcc, where any compiler warning is an error
+#            (build-clang)
 #   asan     the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, where every
 #            report fails the run (build-asan; the benchmarks are left out)
 #   fuzz     the fuzz targets built with clang's libFuzzer, each run briefly from its seed corpus
 #            (build-fuzz); FUZZ_SECONDS sets each target's time (default 20)
-# With no argument all three run, in this order. JOBS sets the build and test parallelism (default:
+# With no argument all four run, in this order. JOBS sets the build and test parallelism (default:
 # every core). Each pass prints how long its build and its run took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +45,13 @@ run_suite() {
 release() {
     timed "release build" build build-release -DCMAKE_BUILD_TYPE=Release
     timed "release tests" run_suite build-release
+}
+
+# A function named clang would hide the compiler from this script.
+clang_pass() {
+    timed "clang build" build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    timed "clang tests" run_suite build-clang
 }
 
 asan() {
@@ -104,13 +113,14 @@ fuzz() {
 
 passes=("$@")
 if ((${#passes[@]} == 0)); then
-    passes=(release asan fuzz)
+    passes=(release clang asan fuzz)
 fi
 for pass in "${passes[@]}"; do
     case "$pass" in
     release | asan | fuzz) "$pass" ;;
+    clang) clang_pass ;;
     *)
-        echo "unknown pass: $pass (release, asan, fuzz)" >&2
+        echo "unknown pass: $pass (release, clang, asan, fuzz)" >&2
         exit 2
         ;;
     esac

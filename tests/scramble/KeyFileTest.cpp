@@ -162,7 +162,7 @@ TEST_F(KeyFileTest, UnwritableDefaultKeepsTheSettings) {
 // The command line's reading: defaults for what is missing, nothing written.
 // A key file that is only read must hold every value: a missing one is never the built-in default.
 TEST_F(KeyFileTest, ReadAlgorithmRefusesAMissingValueAndWritesNothing) {
-    const auto missing = [this](const char* key, const char* section) {
+    const auto missing = [](const char* key, const char* section) {
         return QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
             .arg(KeyFilePath(), QLatin1String(key), QLatin1String(section));
     };
