@@ -21,8 +21,9 @@ bool EqualsInCapitals(std::string_view text, std::string_view capitals) {
 }
 
 // The real names that would take the converted name viewName: its stem with the source extension in
-// every mix of capitals, in byte order (capitals sort first, so the first letter of the extension
-// decides most). Empty when viewName is not a converted name.
+// every mix of capitals (letters only: the "3" of ".MP3" has none), in byte order (capitals sort
+// first, so the first letter of the extension decides most). Empty when viewName is not a converted
+// name.
 std::vector<std::string> Claimants(std::string_view viewName, ViewDirection direction) {
     const Extensions extensions = ExtensionsOf(direction);
     if (!viewName.ends_with(extensions.target))
@@ -31,11 +32,13 @@ std::vector<std::string> Claimants(std::string_view viewName, ViewDirection dire
     std::vector<std::string> names;
     names.reserve(8);
     for (unsigned small = 0; small < 8; ++small) {
-        std::string& name = names.emplace_back(stem);
+        std::string name(stem);
         name += extensions.source;
         for (std::size_t letter = 0; letter < 3; ++letter)
             if (small & (4u >> letter))
                 name[stem.size() + 1 + letter] += 'a' - 'A';
+        if (ConvertedName(name, direction) == viewName)
+            names.push_back(std::move(name));
     }
     return names;
 }

@@ -77,6 +77,11 @@ const FolderCase FolderCases[] = {
       {"old.smp", "old.smp", false},
       {"list.m3u", "list.m3u", false}},
      {"track.MP3"}},
+    {"a digit has no capitals",
+     ViewDirection::ToSmp,
+     {{"i.mPS", File}, {"i.mp3", File}, {"e.mpS", File}, {"e.mp3", Other}},
+     {{"i.mPS", "i.mPS", false}, {"i.smp", "i.mp3", true}, {"e.mpS", "e.mpS", false}, {"e.mp3", "e.mp3", false}},
+     {"i.mp3", "e.smp"}},
 };
 
 class FolderListing : public ::testing::TestWithParam<FolderCase> {};
