@@ -1,12 +1,17 @@
 #include "FuzzSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 QString ScratchPath(const QString& name) {
-    static const QTemporaryDir folder;
+    static const QTemporaryDir folder(
+        QDir::tempPath() +
+        QStringLiteral("/%1-%2-XXXXXX").arg(QString::fromLocal8Bit(program_invocation_short_name)).arg(::getpid()));
     if (!folder.isValid())
         FuzzCheckFailed("a scratch folder", __FILE__, __LINE__);
     return folder.filePath(name);

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// A path named `name` in a folder of this process that is removed when the process ends.
+// A path named `name` in a folder of this process alone (its name holds the program's name and
+// process number, so runs side by side, -jobs=N, never share one), removed when the process ends.
 QString ScratchPath(const QString& name);
 
 // Replaces the file's content with the bytes; aborts when it cannot.
