@@ -1,5 +1,7 @@
 #include "ViewNames.h"
 
+#include "AsciiCase.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -15,9 +17,8 @@ Extensions ExtensionsOf(ViewDirection direction) {
 }
 
 bool EqualsInCapitals(std::string_view text, std::string_view capitals) {
-    return std::equal(text.begin(), text.end(), capitals.begin(), capitals.end(), [](char c, char upper) {
-        return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == upper;
-    });
+    return std::equal(text.begin(), text.end(), capitals.begin(), capitals.end(),
+                      [](char c, char upper) { return UpperCaseAZ(c) == upper; });
 }
 
 // The real names that would take the converted name viewName: its stem with the source extension in

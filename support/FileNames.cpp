@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include "AsciiCase.h"
+
 namespace {
 // Index of the extension's dot, or -1 when the name has no extension.
 qsizetype ExtensionDot(const QString& fileName) {
@@ -10,8 +12,7 @@ qsizetype ExtensionDot(const QString& fileName) {
 
 QString UpperCaseAZ(QString text) {
     for (QChar& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
+        c = QChar(UpperCaseAZ(c.unicode()));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "AppError.h"
+#include "AsciiCase.h"
 #include "PathBytes.h"
 #include "SmallFile.h"
 #include "StrToInt.h"
@@ -10,8 +11,8 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,16 +36,12 @@ QByteArrayView Trimmed(QByteArrayView text) {
     return text;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Names compare without regard to case, for the letters a to z only.
 bool SameName(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (UpperCaseAZ(a[i]) != UpperCaseAZ(b[i]))
             return false;
     return true;
 }

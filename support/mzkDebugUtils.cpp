@@ -1,6 +1,7 @@
 #include "mzkDebugUtils.h"
 
 #include "AppError.h"
+#include "FileNames.h"
 #include "ProgramFolder.h"
 #include "mzkUtilsFormats.h"
 
@@ -16,13 +17,6 @@ int logDepth = 0;
 std::function<QDateTime()>& LogClock() {
     static std::function<QDateTime()> clock;
     return clock;
-}
-
-QString UpperAscii(QString text) {
-    for (QChar& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    return text;
 }
 
 // Writes one line; the depth changes by `before` ahead of writing and by `after` once written.
@@ -67,7 +61,7 @@ bool HasDebugSwitch(const QStringList& arguments) {
     static const QStringList switches = {QStringLiteral("DEBUG"), QStringLiteral("\\DEBUG"), QStringLiteral("/DEBUG"),
                                          QStringLiteral("-DEBUG")};
     return std::any_of(arguments.begin(), arguments.end(),
-                       [](const QString& argument) { return switches.contains(UpperAscii(argument)); });
+                       [](const QString& argument) { return switches.contains(UpperCaseAZ(argument)); });
 }
 
 void InitDebugMode(const QStringList& arguments) {

@@ -1,4 +1,5 @@
 #include "TargetExtension.h"
+#include "AsciiCase.h"
 #include "FileNames.h"
 #include "TestSupport.h"
 
@@ -36,6 +37,9 @@ TEST(TargetExtension, MapsTheExtensionAfterTheLastSlash) {
 
 TEST(TargetExtension, CapitalsChangeTheLettersAToZOnly) {
     EXPECT_EQ(UpperCaseAZ(S("aZ.mp3-é")), S("AZ.MP3-é"));
+    EXPECT_EQ(UpperCaseAZ('q'), 'Q');
+    EXPECT_EQ(UpperCaseAZ('\xE9'), '\xE9'); // a byte of a name that is not UTF-8
+    EXPECT_EQ(UpperCaseAZ(u'\u00E9'), u'\u00E9');
     EXPECT_TRUE(IsMp3Name(S("/a/b.Mp3")));
     EXPECT_FALSE(IsMp3Name(S("/a.mp3/b")));
 }
