@@ -22,12 +22,8 @@ PlayerState& State() {
 }
 } // namespace
 
-bool IsScrambledName(const QString& fileName) {
-    return UpperCaseAZ(ExtractFileExt(fileName)) == u".SMP";
-}
-
 PlayerStream::PlayerStream(const QString& fileName) {
-    if (IsScrambledName(fileName)) {
+    if (IsSmpName(fileName)) {
         m_scrambled = std::make_unique<PlayFileStream>(fileName, 0);
         m_handle = m_scrambled->Handle();
         if (m_handle == 0)

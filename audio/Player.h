@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-// True for a name whose extension is ".smp", in any case: such a file is unscrambled while it plays.
-bool IsScrambledName(const QString& fileName);
-
-// A stream of the layer made for a file: a ".smp" file through its own reader (the stream's
+// A stream of the layer made for a file: a ".smp" file (any capitals) through its own reader (the stream's
 // user data), any other name, also an empty one, by its path. Releasing it frees the stream,
 // then its reader.
 class PlayerStream {

@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "FileErrors.h"
+#include "FileNames.h"
 #include "Language.h"
 #include "Mp3Sniffer.h"
 #include "PathBytes.h"

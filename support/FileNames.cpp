@@ -25,3 +25,11 @@ QString ChangeFileExt(const QString& fileName, const QString& extension) {
     const qsizetype dot = ExtensionDot(fileName);
     return (dot < 0 ? fileName : fileName.left(dot)) + extension;
 }
+
+bool IsMp3Name(const QString& fileName) {
+    return UpperCaseAZ(ExtractFileExt(fileName)) == u".MP3";
+}
+
+bool IsSmpName(const QString& fileName) {
+    return UpperCaseAZ(ExtractFileExt(fileName)) == u".SMP";
+}

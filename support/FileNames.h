@@ -14,3 +14,7 @@ QString ExtractFileExt(const QString& fileName);
 // The file name with its extension (as ExtractFileExt finds it) replaced by extension, which may
 // be empty.
 QString ChangeFileExt(const QString& fileName, const QString& extension);
+
+// Whether the name's extension (as ExtractFileExt finds it) is ".mp3" (".smp") in any capitals.
+bool IsMp3Name(const QString& fileName);
+bool IsSmpName(const QString& fileName);

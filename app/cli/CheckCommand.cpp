@@ -3,9 +3,9 @@
 #include "CliSetup.h"
 #include "Codec.h"
 #include "Commands.h"
+#include "FileNames.h"
 #include "KeyFile.h"
 #include "Mp3FileProbe.h"
-#include "TargetExtension.h"
 
 #include <limits>
 

@@ -4,12 +4,12 @@
 #include "CliOutput.h"
 #include "Codec.h"
 #include "Commands.h"
+#include "FileNames.h"
 #include "Interrupt.h"
 #include "Mp3FileProbe.h"
 #include "MzkDXPlayer.h"
 #include "PathBytes.h"
 #include "Player.h"
-#include "TargetExtension.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -42,5 +42,8 @@ TEST(TargetExtension, CapitalsChangeTheLettersAToZOnly) {
     EXPECT_EQ(UpperCaseAZ(u'\u00E9'), u'\u00E9');
     EXPECT_TRUE(IsMp3Name(S("/a/b.Mp3")));
     EXPECT_FALSE(IsMp3Name(S("/a.mp3/b")));
+    EXPECT_TRUE(IsSmpName(S("/a/b.sMP")));
+    EXPECT_FALSE(IsSmpName(S("/a.smp/b")));
+    EXPECT_FALSE(IsSmpName(S("b.smp.mp3")));
 }
 } // namespace
