@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint32_t MinRate = 8000;
 constexpr std::uint32_t MaxRate = 192000;
 constexpr std::uint32_t FrameBytes = 4; // 16-bit stereo
-constexpr std::uint32_t Failed = 0xFFFFFFFFu;
 
 thread_local int lastError = BASS_OK;
 
@@ -155,7 +154,7 @@ std::uint32_t BASS_ChannelIsActive(HSTREAM handle) {
 }
 
 std::uint32_t BASS_ChannelGetLevel(HSTREAM handle) {
-    return CallLayer([&](Mixer& mixer) { return mixer.Level(handle); }, Failed);
+    return CallLayer([&](Mixer& mixer) { return mixer.Level(handle); }, BASS_FAILED);
 }
 
 std::uint32_t BASS_ChannelGetData(HSTREAM handle, void* buffer, std::uint32_t length) {
@@ -166,7 +165,7 @@ std::uint32_t BASS_ChannelGetData(HSTREAM handle, void* buffer, std::uint32_t le
                 throw BassError{BASS_ERROR_ENDED};
             return static_cast<std::uint32_t>(frames * FrameBytes);
         },
-        Failed);
+        BASS_FAILED);
 }
 
 bool BASS_ChannelSetPosition(HSTREAM handle, std::uint64_t position, std::uint32_t mode) {

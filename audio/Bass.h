@@ -78,10 +78,12 @@ bool BASS_ChannelPlay(HSTREAM handle, bool restart);
 bool BASS_ChannelStop(HSTREAM handle);
 // BASS_ACTIVE_PLAYING while the channel is heard (a decoding channel: while it has data left).
 std::uint32_t BASS_ChannelIsActive(HSTREAM handle);
+// What BASS_ChannelGetLevel and BASS_ChannelGetData return on failure: all bits set.
+inline constexpr std::uint32_t BASS_FAILED = 0xFFFFFFFFu;
 // Peak of about the last 20 ms heard: left in bits 0-15, right in bits 16-31, each 0 to 32768.
-// All bits set on failure (bad handle, not playing).
+// BASS_FAILED on failure (bad handle, not playing).
 std::uint32_t BASS_ChannelGetLevel(HSTREAM handle);
-// Decoding channels: the next bytes of 16-bit stereo output; fewer at the end; -1 on failure.
+// Decoding channels: the next bytes of 16-bit stereo output; fewer at the end; BASS_FAILED on failure.
 std::uint32_t BASS_ChannelGetData(HSTREAM handle, void* buffer, std::uint32_t length);
 bool BASS_ChannelSetPosition(HSTREAM handle, std::uint64_t position, std::uint32_t mode);
 // -1 on failure (for the length also when it is not known).

@@ -8,8 +8,6 @@
 #include <QFile>
 
 namespace {
-constexpr std::uint32_t FailedLevel = 0xFFFFFFFFu;
-
 struct PlayerState {
     // Made at the first play, so it goes before the layer at the program's end.
     std::unique_ptr<PlayerStream> stream;
@@ -76,5 +74,5 @@ int PlayerMeterValue() {
     if (current == 0)
         return 0;
     const std::uint32_t level = BASS_ChannelGetLevel(current);
-    return level == FailedLevel ? 0 : LevelToDecibels(static_cast<std::uint16_t>(level >> 16));
+    return level == BASS_FAILED ? 0 : LevelToDecibels(static_cast<std::uint16_t>(level >> 16));
 }

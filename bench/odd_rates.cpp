@@ -47,7 +47,7 @@ void DecodeWholeFile(benchmark::State& state, int rate, int seconds) {
             break;
         }
         std::vector<char> buffer(1 << 16);
-        for (std::uint32_t got = 0; (got = BASS_ChannelGetData(stream, buffer.data(), 1 << 16)) != 0xFFFFFFFFu;)
+        for (std::uint32_t got = 0; (got = BASS_ChannelGetData(stream, buffer.data(), 1 << 16)) != BASS_FAILED;)
             decoded += got / 4 / 44100.0;
         BASS_StreamFree(stream);
     }

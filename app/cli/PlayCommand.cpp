@@ -79,7 +79,7 @@ void ShowStatus(const QString& name, HSTREAM stream) {
     const std::uint64_t length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
     const std::uint32_t level = BASS_ChannelGetLevel(stream);
     const int decibels =
-        level == 0xFFFFFFFFu ? 0 : LevelToDecibels(static_cast<std::uint16_t>(std::max(level & 0xFFFFu, level >> 16)));
+        level == BASS_FAILED ? 0 : LevelToDecibels(static_cast<std::uint16_t>(std::max(level & 0xFFFFu, level >> 16)));
     const int filled = std::min(BarWidth, decibels * BarWidth / MeterMax);
     const QString total =
         length == ~std::uint64_t{0} ? QStringLiteral("?") : Time(BASS_ChannelBytes2Seconds(stream, length));

@@ -63,7 +63,7 @@ TEST_F(InitialisedLayer, BadHandlesGiveCode5) {
     expectHandleError(!BASS_ChannelPlay(unknown, true), "play");
     expectHandleError(!BASS_ChannelStop(unknown), "stop");
     expectHandleError(BASS_ChannelIsActive(unknown) == BASS_ACTIVE_STOPPED, "active");
-    expectHandleError(BASS_ChannelGetLevel(unknown) == 0xFFFFFFFFu, "level");
+    expectHandleError(BASS_ChannelGetLevel(unknown) == BASS_FAILED, "level");
     expectHandleError(!BASS_StreamFree(unknown), "free");
     expectHandleError(!BASS_ChannelPlay(0, true), "play 0");
 }

@@ -61,7 +61,7 @@ TEST_F(NoSoundDevice, FileAt48kHzLastsAsLongAsIts44kHzTwinPlayedAlongside) {
 TEST_F(NoSoundDevice, LevelIsThePeakOfWhatIsHeardPerChannel) {
     const HSTREAM loud = Open(ToneFile(QStringLiteral("loud.mp3"), Tone{.leftAmplitude = 1.0, .rightAmplitude = 0.5}));
     const HSTREAM silent = Open(ToneFile(QStringLiteral("silent.mp3"), Tone{.leftAmplitude = 0, .rightAmplitude = 0}));
-    EXPECT_EQ(BASS_ChannelGetLevel(loud), 0xFFFFFFFFu) << "not playing yet";
+    EXPECT_EQ(BASS_ChannelGetLevel(loud), BASS_FAILED) << "not playing yet";
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
 
     ASSERT_TRUE(BASS_ChannelPlay(loud, true));
@@ -75,7 +75,7 @@ TEST_F(NoSoundDevice, LevelIsThePeakOfWhatIsHeardPerChannel) {
     EXPECT_LT(Right(BASS_ChannelGetLevel(silent)), 100u);
 
     BASS_ChannelStop(loud);
-    EXPECT_EQ(BASS_ChannelGetLevel(loud), 0xFFFFFFFFu);
+    EXPECT_EQ(BASS_ChannelGetLevel(loud), BASS_FAILED);
 }
 
 namespace {

@@ -43,7 +43,7 @@ std::vector<std::int16_t> DecodeFrames(HSTREAM stream, std::size_t frames) {
     while (done < frames) {
         const std::uint32_t bytes =
             BASS_ChannelGetData(stream, samples.data() + done * 2, static_cast<std::uint32_t>((frames - done) * 4));
-        if (bytes == 0xFFFFFFFFu || bytes == 0)
+        if (bytes == BASS_FAILED || bytes == 0)
             break;
         done += bytes / 4;
     }
