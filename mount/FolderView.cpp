@@ -2,6 +2,7 @@
 #include "PathBytes.h"
 
 #include "AppError.h"
+#include "UniqueDir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,11 +29,6 @@ EntryKind KindAt(int folder, const std::string& path) {
         return error == ENOENT ? EntryKind::Absent : EntryKind::Other;
     return S_ISREG(attributes.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
-
-// A closed directory stream on every path.
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 std::int64_t Nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -282,7 +278,7 @@ int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
     UniqueFd streamFd(::dup(fd.Get()));
     if (!streamFd)
         return -errno;
-    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(streamFd.Get()));
+    const UniqueDir dir(::fdopendir(streamFd.Get()));
     if (!dir)
         return -errno;
     streamFd.Release(); // the stream owns it now

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Language.h"
 #include "PathBytes.h"
+#include "UniqueDir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,8 +27,7 @@ QString SystemText(int error) {
 
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
 bool IsEmptyFolder(const QString& path) {
-    const auto close = [](DIR* dir) { ::closedir(dir); };
-    const std::unique_ptr<DIR, decltype(close)> dir(::opendir(PathToBytes(path).constData()), close);
+    const UniqueDir dir(::opendir(PathToBytes(path).constData()));
     if (!dir)
         RefuseMountPoint(path, SystemText(errno));
     while (const dirent* entry = ::readdir(dir.get()))

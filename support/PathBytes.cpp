@@ -1,5 +1,7 @@
 #include "PathBytes.h"
 
+#include "UniqueDir.h"
+
 #include <QDir>
 #include <cstdlib>
 #include <dirent.h>
@@ -117,12 +119,10 @@ QString PathFromQtName(const QString& path) {
         QString part = parts[i];
         if (!part.isEmpty() && !PathExists(recovered + u'/' + part)) {
             QStringList matches;
-            if (DIR* entries = ::opendir(PathToBytes(folder).constData())) {
-                while (const dirent* entry = ::readdir(entries))
+            if (const UniqueDir entries{::opendir(PathToBytes(folder).constData())})
+                while (const dirent* entry = ::readdir(entries.get()))
                     if (QString::fromUtf8(entry->d_name) == part)
                         matches.append(PathFromBytes(entry->d_name));
-                ::closedir(entries);
-            }
             if (matches.size() == 1)
                 part = matches.first();
         }

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "PathBytes.h"
+#include "UniqueDir.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,11 +15,6 @@
 
 namespace {
 std::atomic<bool> terminating{false};
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 enum class EntryKind { File, Folder, LinkedFolder, Other };
 
@@ -69,7 +65,7 @@ public:
             return;
         if (!dir.endsWith(u'/'))
             dir += u'/';
-        const DirHandle handle(opendir(PathToBytes(dir).constData()));
+        const UniqueDir handle(opendir(PathToBytes(dir).constData()));
         if (!handle)
             return;
         while (const dirent* entry = readdir(handle.get())) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <dirent.h>
+#include <memory>
+
+// An open directory stream, closed when it goes out of scope.
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
