@@ -2,6 +2,7 @@
 #include "PathBytes.h"
 
 #include "AppError.h"
+#include "FileErrors.h"
 #include "UniqueDir.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
     struct stat attributes {};
     if (!m_folder || ::fstat(m_folder.Get(), &attributes) != 0)
         throw AppError(QStringLiteral("Cannot open folder \"%1\". %2")
-                           .arg(PathForDisplay(PathFromBytes(folder)), QString::fromLocal8Bit(std::strerror(errno))));
+                           .arg(PathForDisplay(PathFromBytes(folder)), SystemText(errno)));
     Node root;
     root.identity = {attributes.st_dev, attributes.st_ino, S_IFDIR, false};
     root.lookups = 1;

@@ -1,6 +1,7 @@
 #include "MountChecks.h"
 
 #include "AppError.h"
+#include "FileErrors.h"
 #include "Language.h"
 #include "PathBytes.h"
 #include "UniqueDir.h"
@@ -13,10 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 [[noreturn]] void RefuseFolder(const QString& folder, const QString& reason) {
     throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, reason));
 }

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
+#include "FileErrors.h"
 #include "FileNames.h"
 #include "GainProgress.h"
 #include "NormalizeProgress.h"
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +78,7 @@ public:
                 m_file = bytes;
             } else if (errno != EEXIST || attempt == 100)
                 throw AppError(QStringLiteral("Cannot give \"%1\" to the gain program. %2")
-                                   .arg(PathForDisplay(fileName), QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(PathForDisplay(fileName), SystemText(errno)));
         }
         m_argument = AsArgument(PathFromBytes(m_link));
     }

@@ -21,10 +21,13 @@ QString Format(FileError kind) {
 }
 
 QString Cause(int error) {
-    return error == NotARegularFile ? QStringLiteral("Not a regular file")
-                                    : QString::fromLocal8Bit(std::strerror(error));
+    return error == NotARegularFile ? QStringLiteral("Not a regular file") : SystemText(error);
 }
 } // namespace
+
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 void ThrowFileError(FileError kind, const QString& path, int error) {
     throw AppError(Format(kind).arg(PathForDisplay(path), Cause(error)));

@@ -8,6 +8,9 @@
 enum class FileError { Open, Create, Read, Write };
 [[noreturn]] void ThrowFileError(FileError kind, const QString& path, int error);
 
+// The system's description of an error number (errno's values), e.g. "No such file or directory".
+QString SystemText(int error);
+
 // An error number of our own, described as "Not a regular file": a pipe, a device or a socket
 // where only a file will do.
 inline constexpr int NotARegularFile = -1;

@@ -2,13 +2,13 @@
 #include "PathBytes.h"
 
 #include "AppError.h"
+#include "FileErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +58,7 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
 }
 
 [[noreturn]] void ThrowFolderError(const char* format, const QString& folder, int error) {
-    throw AppError(QString::fromLatin1(format).arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)));
 }
 
 // The folder and the folders above it; the folder itself for its owner alone.

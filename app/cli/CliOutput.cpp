@@ -1,11 +1,11 @@
 #include "CliOutput.h"
 
 #include "AppError.h"
+#include "FileErrors.h"
 #include "PathBytes.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 // Returns false when the stream did not take the whole text.
@@ -23,7 +23,7 @@ void PrintMessage(const QString& text) {
     // What a command prints is its result: output that is lost is an error, not a success.
     if (!Print(stdout, text))
         throw AppError(
-            QStringLiteral("Cannot write to standard output. %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            QStringLiteral("Cannot write to standard output. %1").arg(SystemText(errno)));
 }
 
 void PrintError(const QString& text) {

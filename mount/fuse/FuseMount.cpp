@@ -4,6 +4,7 @@
 #include "PathBytes.h"
 
 #include "AppError.h"
+#include "FileErrors.h"
 #include "FolderView.h"
 
 #include <atomic>
@@ -245,10 +246,6 @@ fuse_lowlevel_ops Operations() {
 }
 
 // ---- Mounting and unmounting.
-
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // libfuse's messages while the view is set up, kept for the error that follows them.
 std::mutex logMutex;
