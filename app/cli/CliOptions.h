@@ -1,9 +1,10 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 #include <vector>
 
 // A long option of the command line: "--name" for a flag, "--name VALUE" or "--name=VALUE" when
@@ -14,14 +15,11 @@ struct OptionSpec {
     QString help;
 };
 
-// Wrong use of the command line; the program exits with status 2.
-class UsageError : public std::runtime_error {
+// Wrong use of the command line; the program exits with status 2 (an AppError is status 1, so a
+// handler for both catches this one first).
+class UsageError : public AppError {
 public:
-    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()), m_text(message) {}
-    const QString& text() const noexcept { return m_text; }
-
-private:
-    QString m_text;
+    using AppError::AppError;
 };
 
 // The options every command takes: --key FILE, --quiet, --help, --version.
