@@ -13,3 +13,11 @@ QString TargetExtension(const QString& fileName) {
 QString TargetFileName(const QString& fileName) {
     return ChangeFileExt(fileName, TargetExtension(fileName));
 }
+
+std::optional<bool> ScrambleForName(const QString& fileName) {
+    if (IsMp3Name(fileName))
+        return true;
+    if (IsSmpName(fileName))
+        return false;
+    return std::nullopt;
+}

@@ -70,6 +70,14 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "NOT_MP3_SOURCES"}, u"Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?"},
     {{"MESSAGES", "VIEW_LEFT_MOUNTED"},
      u"Sigue montada ahí una vista cuyo programa terminó sin desmontarla; \"%s\" la quita."},
+    {{"MESSAGES", "KEPT_KEYS"}, u"Al cambiar la llave, la anterior se conserva en %s"},
+    {{"MESSAGES", "KEY_NOT_LOADED"},
+     u"No se pudo cargar la llave %s:\r\n%s\r\nSin llave no se convierte ningún archivo ni se reproduce ningún .smp. "
+     u"Elija una llave en Configuración > Cambiar clave de encriptación, o corrija el archivo."},
+    {{"MESSAGES", "KEY_TOO_LONG"}, u"La llave de %s pasa de %s caracteres; no se guarda ni se usa cortada."},
+    {{"MESSAGES", "KEY_FILE_LINE"}, u"%s, línea %s: %s"},
+    {{"MESSAGES", "LANGUAGE_FILE_UNUSABLE"}, u"No se pudo usar el archivo de idioma %s: %s"},
+    {{"MESSAGES", "LANGUAGE_FILE_NO_TEXTS"}, u"no contiene ningún texto del idioma"},
 };
 
 } // namespace
@@ -86,4 +94,9 @@ TLanguage& CurrentLanguage() {
 void GetDefaultLanguage(TLanguage& language) {
     for (int i = 0; i < LanguageEntryCount; ++i)
         language.Texts[i] = QString::fromUtf16(Entries[i].defaultText);
+}
+
+QString MessageText(Text entry) {
+    const QString& text = CurrentLanguage()[entry];
+    return text.isEmpty() ? QString::fromUtf16(Entries[static_cast<int>(entry)].defaultText) : text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The texts of the user interface, in the order of the language table.
@@ -64,8 +65,16 @@ enum class Text : int {
     NOT_MP3_SOURCES,
     // A mount point where a view whose program ended is still mounted.
     VIEW_LEFT_MOUNTED,
+    // The key in force: where a replaced key is kept, no conversion without a key, key file errors.
+    KEPT_KEYS,
+    KEY_NOT_LOADED,
+    KEY_TOO_LONG,
+    KEY_FILE_LINE,
+    // A language file that cannot be used.
+    LANGUAGE_FILE_UNUSABLE,
+    LANGUAGE_FILE_NO_TEXTS,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::VIEW_LEFT_MOUNTED) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::LANGUAGE_FILE_NO_TEXTS) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {
@@ -90,14 +99,22 @@ TLanguage& CurrentLanguage();
 // Fills every entry with its Spanish default.
 void GetDefaultLanguage(TLanguage& language);
 
+// The text of an entry in CurrentLanguage, or its Spanish default while that is empty (no language
+// loaded yet): for error messages, which must never be empty.
+QString MessageText(Text entry);
+
 // Writes every entry (escaped, in Windows-1252 where the text fits it) in the file order of the
 // language table. Throws AppError "Unable to write to %s" when a value cannot be written.
 void SaveLanguage(const QString& fileName, const TLanguage& language);
 
 // Fills the table from a language file: defaults for missing keys, empty for present-but-empty,
 // values unescaped and decoded as UTF-8 when valid, else Windows-1252. A missing file gives the defaults.
+// A file that cannot be read, or that holds no entry of the table, raises AppError naming the file and
+// the reason (LANGUAGE_FILE_UNUSABLE), the table then holding the defaults.
 void ReadLanguageFile(const QString& fileName, TLanguage& language);
 
 // Formats a language text with one text argument: "%s" takes it, "%%" is a percent sign. Throws
 // AppError when the placeholders do not fit one text argument.
 QString FormatText(const QString& format, const QString& argument);
+// The same with several text arguments, taken in order by the "%s" placeholders.
+QString FormatText(const QString& format, const QStringList& arguments);

@@ -1,16 +1,20 @@
+#include "AppError.h"
+#include "FileErrors.h"
 #include "IniFile.h"
 #include "Language.h"
 #include "MzkStrings.h"
+#include "PathBytes.h"
+#include "SmallFile.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cerrno>
 #include <optional>
 
 namespace {
 
-// Values longer than this are cut when read.
-constexpr qsizetype MaxValueLength = 2047;
+constexpr qsizetype MaxValueLength = IniFile::MaxValueLength;
 
 // The order in which a language file holds the entries: the window's sections with the language
 // menu item after the key menu item, then the key dialog, the messages, the captions and the hints,
@@ -27,7 +31,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
     add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
     add(Text::NOT_MP3_RESULT, Text::NOT_MP3_SOURCES);
-    add(Text::VIEW_LEFT_MOUNTED, Text::VIEW_LEFT_MOUNTED);
+    add(Text::VIEW_LEFT_MOUNTED, Text::LANGUAGE_FILE_NO_TEXTS);
     return order;
 }();
 
@@ -88,10 +92,24 @@ void SaveLanguage(const QString& fileName, const TLanguage& language) {
 
 void ReadLanguageFile(const QString& fileName, TLanguage& language) {
     GetDefaultLanguage(language);
-    const IniFile file(fileName);
+    const auto unusable = [&fileName](const QString& reason) {
+        return AppError(FormatText(MessageText(Text::LANGUAGE_FILE_UNUSABLE), {PathForDisplay(fileName), reason}));
+    };
+    SmallFileContent content = TryReadSmallFile(fileName);
+    if (!content.bytes && content.error == ENOENT)
+        return;
+    if (!content.bytes)
+        throw unusable(FileErrorCause(content.error));
+    const IniFile file(fileName, std::move(*content.bytes));
+    bool holdsTexts = false;
     for (const Text entry : FileOrder) {
         const LanguageKey key = KeyOf(entry);
+        holdsTexts = holdsTexts || file.ValueExists(key.Section, key.Key);
         const QByteArray stored = file.ReadString(key.Section, key.Key, language[entry].toUtf8());
         language[entry] = DecodeText(Unescape(stored), stored.size() == MaxValueLength);
+    }
+    if (!holdsTexts) {
+        GetDefaultLanguage(language);
+        throw unusable(MessageText(Text::LANGUAGE_FILE_NO_TEXTS));
     }
 }

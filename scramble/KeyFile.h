@@ -1,8 +1,12 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <vector>
 
 // The key text written when the key file has none.
 inline constexpr char DefaultKeyText[] = "0x3C,0x7E,0x14,0xA9";
@@ -19,7 +23,9 @@ QList<QByteArray> SplitKeyText(const QByteArray& text);
 
 // Reads the key file (adding missing values with their defaults) into the process-wide settings.
 // A key file that does not exist yet is created by CreateKeyFileIfMissing.
-// On failure throws the system's error and leaves the settings as they were.
+// On failure throws the system's error and leaves the settings as they were. A key text longer than
+// IniFile::MaxValueLength is refused (KEY_TOO_LONG), never cut; an item that is not a number is
+// "'%s' is not a valid integer value" with the file and the line in front (KEY_FILE_LINE).
 void LoadAlgorithm();
 void LoadAlgorithm(const QString& keyFile);
 
@@ -28,3 +34,26 @@ void LoadAlgorithm(const QString& keyFile);
 // the command-line option --key.
 struct TAlgorithm;
 TAlgorithm ReadAlgorithm(const QString& keyFile);
+
+// Raises KEY_TOO_LONG naming the key file when a stored key text is longer than the reader takes.
+void CheckKeyTextLength(const QString& keyFile, const QByteArray& stored);
+
+// Writes values into a key file in one rewrite (all or none). When it is the key in force
+// (KeyFilePath) and its settings change, the file as it was is kept first in KeptKeysFolder() as
+// "HexKey-YYYYMMDD-HHMMSS.key", named by the local time of the replacement ("-2", "-3", ... after
+// the time when a key of that second is kept already), readable by its owner alone and never
+// overwritten. A write that fails leaves the key file as it was and keeps nothing.
+void WriteKeyValues(const QString& keyFile, const std::vector<IniFile::Entry>& entries);
+
+// The folder of the replaced keys: "keys/" beside "HexKey.key".
+QString KeptKeysFolder();
+
+struct KeptKey {
+    QString path;
+    QDateTime replaced; // local time, from the file's name
+};
+// The kept keys, oldest first; other files in the folder are left out.
+std::vector<KeptKey> KeptKeys();
+
+// The settings of a kept key: missing values take their defaults; nothing is written.
+TAlgorithm ReadKeptKey(const QString& path);

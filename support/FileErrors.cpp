@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "PathBytes.h"
+#include "SmallFile.h"
 
 #include <cstring>
 
@@ -19,16 +20,20 @@ QString Format(FileError kind) {
     }
     return {};
 }
-
-QString Cause(int error) {
-    return error == NotARegularFile ? QStringLiteral("Not a regular file") : SystemText(error);
-}
 } // namespace
 
 QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString FileErrorCause(int error) {
+    if (error == NotARegularFile)
+        return QStringLiteral("Not a regular file");
+    if (error == FileTooLarge)
+        return QStringLiteral("Larger than %1 MiB").arg(SmallFileLimit >> 20);
+    return SystemText(error);
+}
+
 void ThrowFileError(FileError kind, const QString& path, int error) {
-    throw AppError(Format(kind).arg(PathForDisplay(path), Cause(error)));
+    throw AppError(Format(kind).arg(PathForDisplay(path), FileErrorCause(error)));
 }

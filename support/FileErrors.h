@@ -11,6 +11,10 @@ enum class FileError { Open, Create, Read, Write };
 // The system's description of an error number (errno's values), e.g. "No such file or directory".
 QString SystemText(int error);
 
-// An error number of our own, described as "Not a regular file": a pipe, a device or a socket
-// where only a file will do.
+// Error numbers of our own: "Not a regular file" (a pipe, a device or a socket where only a file
+// will do) and "Larger than 4 MiB" (a settings, key or language file past SmallFileLimit).
 inline constexpr int NotARegularFile = -1;
+inline constexpr int FileTooLarge = -2;
+
+// The system's description of an error number, or of one of ours.
+QString FileErrorCause(int error);

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "AsciiCase.h"
+#include "FileErrors.h"
 #include "PathBytes.h"
 #include "SmallFile.h"
 #include "StrToInt.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr qsizetype MaxValueLength = 2047;
 constexpr char LineEnd[] = "\r\n";
 
 bool IsBlank(char c) {
@@ -125,6 +125,10 @@ std::optional<QByteArray> ReadContent(const QString& fileName) {
     return ReadSmallFile(fileName);
 }
 
+[[noreturn]] void ThrowWriteError(const QString& fileName, int error) {
+    throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(fileName), FileErrorCause(error)));
+}
+
 // A value or a name holding a line end would become lines of its own (a new key or section).
 bool HoldsLineBreak(const QByteArray& text) {
     return text.contains('\r') || text.contains('\n');
@@ -152,8 +156,9 @@ void SetValue(QByteArray& content, const IniFile::Entry& entry) {
 }
 
 // Writes the content to a new file beside the old one and renames it into place, so a failed write
-// leaves the old content intact. The new file keeps the old one's permissions.
-bool ReplaceContent(const QString& fileName, const QByteArray& content) {
+// leaves the old content intact. The new file keeps the old one's permissions. Returns 0, or the
+// error number of the step that failed.
+int ReplaceContent(const QString& fileName, const QByteArray& content) {
     QByteArray path = PathToBytes(fileName);
     struct stat existing {};
     const bool exists = ::stat(path.constData(), &existing) == 0;
@@ -166,41 +171,52 @@ bool ReplaceContent(const QString& fileName, const QByteArray& content) {
     const QByteArray temporary = path + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     UniqueFd fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
     if (!fd)
-        return false;
+        return errno;
     auto removeTemporary = qScopeGuard([&] { ::unlink(temporary.constData()); });
-    for (qsizetype done = 0; done < content.size();) {
-        const ssize_t written = ::write(fd.Get(), content.constData() + done, std::size_t(content.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
+    if (const int error = WriteFully(fd.Get(), content.constData(), std::size_t(content.size())))
+        return error;
     if ((exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || ::fsync(fd.Get()) != 0 || fd.Reset() != 0 ||
         ::rename(temporary.constData(), path.constData()) != 0)
-        return false;
+        return errno;
     removeTemporary.dismiss();
-    return true;
+    return 0;
 }
 
-// The value of a key line as the profile functions return it.
+// The value of a key line as stored: blanks around it and one pair of matching quotes removed.
 QByteArray ValueOf(const QByteArray& content, const Line& line) {
     const QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
     QByteArrayView value = Trimmed(text.sliced(text.indexOf('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
-    return value.first(std::min(value.size(), MaxValueLength)).toByteArray();
+    return value.toByteArray();
 }
 
 } // namespace
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
+IniFile::IniFile(QString fileName, QByteArray content) : m_fileName(std::move(fileName)), m_content(std::move(content)) {}
+
+QByteArray IniFile::Content() const {
+    return m_content ? *m_content : ReadContent(m_fileName).value_or(QByteArray());
+}
+
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const {
-    const QByteArray content = ReadContent(m_fileName).value_or(QByteArray());
+    const QByteArray content = Content();
     const auto lines = SplitLines(content);
     const Location location = Find(content, lines, section, key);
-    return location.key ? ValueOf(content, lines[*location.key]) : defaultValue;
+    if (!location.key)
+        return defaultValue;
+    return ValueOf(content, lines[*location.key]).left(MaxValueLength);
+}
+
+std::optional<IniFile::StoredValue> IniFile::ReadStoredValue(const QByteArray& section, const QByteArray& key) const {
+    const QByteArray content = Content();
+    const auto lines = SplitLines(content);
+    const Location location = Find(content, lines, section, key);
+    if (!location.key)
+        return std::nullopt;
+    return StoredValue{ValueOf(content, lines[*location.key]), int(*location.key) + 1};
 }
 
 int IniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const {
@@ -211,7 +227,7 @@ int IniFile::ReadInteger(const QByteArray& section, const QByteArray& key, int d
 }
 
 bool IniFile::ValueExists(const QByteArray& section, const QByteArray& key) const {
-    const QByteArray content = ReadContent(m_fileName).value_or(QByteArray());
+    const QByteArray content = Content();
     return Find(content, SplitLines(content), section, key).key.has_value();
 }
 
@@ -220,28 +236,33 @@ void IniFile::WriteString(const QByteArray& section, const QByteArray& key, cons
 }
 
 void IniFile::WriteStrings(const std::vector<Entry>& entries) {
+    WriteContent(PlanWrite(entries).after);
+}
+
+void IniFile::WriteContent(const QByteArray& content) {
+    if (const int error = ReplaceContent(m_fileName, content))
+        ThrowWriteError(m_fileName, error);
+}
+
+IniFile::Rewrite IniFile::PlanWrite(const std::vector<Entry>& entries) const {
     for (const Entry& entry : entries)
         if (HoldsLineBreak(entry.section) || HoldsLineBreak(entry.key) || HoldsLineBreak(entry.value))
             throw AppError(
                 QStringLiteral("Unable to write to %1: the value of %2 holds a line break")
                     .arg(PathForDisplay(m_fileName), PathFromBytes(QByteArray(entry.section + '/' + entry.key))));
-    const auto writeError = [this] {
-        return AppError(QStringLiteral("Unable to write to %1").arg(PathForDisplay(m_fileName)));
-    };
-    std::optional<QByteArray> existing;
-    try {
-        existing = ReadContent(m_fileName);
-    } catch (const AppError&) {
-        throw writeError();
+    Rewrite rewrite;
+    if (PathExists(m_fileName)) {
+        SmallFileContent existing = TryReadSmallFile(m_fileName);
+        if (!existing.bytes)
+            ThrowWriteError(m_fileName, existing.error);
+        if (::access(PathToBytes(m_fileName).constData(), W_OK) != 0)
+            ThrowWriteError(m_fileName, errno);
+        rewrite.before = std::move(*existing.bytes);
     }
-    const QByteArray path = PathToBytes(m_fileName);
-    if (!existing || (PathExists(m_fileName) && ::access(path.constData(), W_OK) != 0))
-        throw writeError();
-    QByteArray content = std::move(*existing);
+    rewrite.after = rewrite.before;
     for (const Entry& entry : entries)
-        SetValue(content, entry);
-    if (!ReplaceContent(m_fileName, content))
-        throw writeError();
+        SetValue(rewrite.after, entry);
+    return rewrite;
 }
 
 void IniFile::WriteInteger(const QByteArray& section, const QByteArray& key, int value) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // An INI-style file read and written with the semantics of the Windows profile functions:
@@ -12,7 +13,13 @@
 // regular file or is larger than SmallFileLimit raises AppError (SmallFile.h).
 class IniFile {
 public:
+    // Values read are cut to this many characters.
+    static constexpr qsizetype MaxValueLength = 2047;
+
     explicit IniFile(QString fileName);
+    // Reads these bytes as the file's content instead of the file (a content about to be written);
+    // writes still go to the file.
+    IniFile(QString fileName, QByteArray content);
 
     const QString& FileName() const noexcept { return m_fileName; }
 
@@ -26,6 +33,14 @@ public:
     // True when the section holds a line with that key, even with an empty value.
     bool ValueExists(const QByteArray& section, const QByteArray& key) const;
 
+    // The value of Section/Key as stored, not cut (blanks and one pair of quotes removed as for
+    // ReadString), with the number of its line in the file (from 1); nullopt when the key is missing.
+    struct StoredValue {
+        QByteArray text;
+        int line = 0;
+    };
+    std::optional<StoredValue> ReadStoredValue(const QByteArray& section, const QByteArray& key) const;
+
     struct Entry {
         QByteArray section;
         QByteArray key;
@@ -33,15 +48,27 @@ public:
     };
 
     // Replaces the value in place, or appends the key at the end of its section (a new section at
-    // the end of the file). Throws AppError "Unable to write to %s" naming the file on failure. A
-    // name or value holding CR or LF is refused before anything is written: "Unable to write to %s:
-    // the value of SECTION/KEY holds a line break".
+    // the end of the file). Throws AppError "Unable to write to %s. %s" naming the file and the
+    // system's reason on failure. A name or value holding CR or LF is refused before anything is
+    // written: "Unable to write to %s: the value of SECTION/KEY holds a line break".
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     // Writes every entry, in order, as WriteString would, rewriting the file once: all are written
     // or, on any failure or refused value, none.
     void WriteStrings(const std::vector<Entry>& entries);
+    // The file's content as WriteStrings would leave it, and its content now (empty when the file does
+    // not exist); writes nothing. Throws as WriteStrings does when the file may not be written.
+    struct Rewrite {
+        QByteArray before;
+        QByteArray after;
+    };
+    Rewrite PlanWrite(const std::vector<Entry>& entries) const;
+    // Replaces the whole file with the content (a planned rewrite's after), as WriteStrings does.
+    void WriteContent(const QByteArray& content);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
 
 private:
+    QByteArray Content() const;
+
     QString m_fileName;
+    std::optional<QByteArray> m_content;
 };

@@ -61,24 +61,24 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
     throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)));
 }
 
-// The folder and the folders above it; the folder itself for its owner alone.
-void CreatePrivateFolder(const QString& folder) {
-    QDir().mkpath(QFileInfo(folder).path());
-    if (::mkdir(PathToBytes(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        ThrowFolderError("Cannot create folder \"%1\". %2", folder, errno);
-}
-
 void CopyMissingLanguages(const QString& userFolder) {
     const QDir shipped(ShippedFolder(ShippedFiles::Languages));
     for (const QString& name : shipped.entryList({QStringLiteral("*.lan")}, QDir::Files, QDir::Name)) {
         const QString target = userFolder + name;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (!QFile::copy(shipped.filePath(name), target))
-            throw AppError(QStringLiteral("Unable to write to %1").arg(target));
+        QFile language(shipped.filePath(name));
+        if (!language.copy(target))
+            throw AppError(QStringLiteral("Unable to write to %1. %2").arg(target, language.errorString()));
     }
 }
 } // namespace
+
+void CreatePrivateFolder(const QString& folder) {
+    QDir().mkpath(QFileInfo(folder).path());
+    if (::mkdir(PathToBytes(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        ThrowFolderError("Cannot create folder \"%1\". %2", folder, errno);
+}
 
 QString ProgramFolder() {
     if (!OverrideFolder().isEmpty())

@@ -45,6 +45,10 @@ QString ShippedFolder(ShippedFiles kind);
 // portable mode. Throws AppError naming the folder when it cannot be created or written.
 void PrepareUserFolder(UserFiles kind = UserFiles::Settings);
 
+// Creates a folder (and the folders above it) when it is missing, the folder itself readable by its
+// owner alone (0700). Throws AppError "Cannot create folder "%s". %s".
+void CreatePrivateFolder(const QString& folder);
+
 // The running program's base name ("tolvane", "tolvane-cli").
 QString ProgramName();
 

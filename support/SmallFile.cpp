@@ -36,14 +36,12 @@ UniqueFd OpenRegularFile(const QString& path) {
     return fd;
 }
 
-std::optional<QByteArray> ReadSmallFile(const QString& path) {
+SmallFileContent TryReadSmallFile(const QString& path) {
     int error = 0;
     struct stat info {};
     const UniqueFd fd = TryOpenRegularFile(path, error, info);
-    if (!fd && (error == ENOENT || error == EACCES || error == EPERM || error == EISDIR))
-        return std::nullopt;
     if (!fd)
-        ThrowFileError(FileError::Open, path, error);
+        return {std::nullopt, error};
     // Room for the file as its size says and one byte more, which tells a file at its end (or at the
     // limit) from a longer one; more room only for a file that grows while it is read.
     constexpr qint64 Room = SmallFileLimit + 1;
@@ -56,16 +54,33 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            ThrowFileError(FileError::Read, path, errno);
+            return {std::nullopt, errno, FileError::Read};
         if (got == 0)
             break;
         size += got;
     }
     if (size > SmallFileLimit)
+        return {std::nullopt, FileTooLarge, FileError::Read};
+    content.truncate(qsizetype(size));
+    content.squeeze();
+    return {std::move(content), 0};
+}
+
+std::optional<QByteArray> ReadSmallFile(const QString& path) {
+    SmallFileContent content = TryReadSmallFile(path);
+    switch (content.error) {
+    case 0:
+        return std::move(content.bytes);
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return std::nullopt;
+    case FileTooLarge:
         throw AppError(QStringLiteral("File \"%1\" is larger than %2 MiB.")
                            .arg(PathForDisplay(AbsolutePath(path)))
                            .arg(SmallFileLimit >> 20));
-    content.truncate(qsizetype(size));
-    content.squeeze();
-    return content;
+    default:
+        ThrowFileError(content.failed, path, content.error);
+    }
 }

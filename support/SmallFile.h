@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileErrors.h"
 #include "UniqueFd.h"
 
 #include <QByteArray>
@@ -13,6 +14,16 @@ inline constexpr qint64 SmallFileLimit = qint64(4) << 20;
 // (open error "Not a regular file", a folder with its own error) instead of blocking the open.
 // Raises the open error naming the file.
 UniqueFd OpenRegularFile(const QString& path);
+
+// The whole content of a settings, key or language file, or why it cannot be had: an error number
+// (errno, NotARegularFile or FileTooLarge of FileErrors.h) and whether the open or the read failed.
+// Raises nothing.
+struct SmallFileContent {
+    std::optional<QByteArray> bytes;
+    int error = 0;
+    FileError failed = FileError::Open;
+};
+SmallFileContent TryReadSmallFile(const QString& path);
 
 // The whole content of a settings, key or language file; nullopt when it does not exist or may not
 // be read. Raises AppError when it is no regular file or is larger than SmallFileLimit:

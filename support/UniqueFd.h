@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <unistd.h>
 #include <utility>
 
@@ -29,3 +31,17 @@ public:
 private:
     int m_fd;
 };
+
+// Writes every byte to the descriptor, again after an interruption; returns 0 or the error number.
+inline int WriteFully(int fd, const char* data, std::size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return 0;
+}

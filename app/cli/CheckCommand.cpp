@@ -6,8 +6,10 @@
 #include "FileNames.h"
 #include "KeyFile.h"
 #include "Mp3FileProbe.h"
+#include "PathBytes.h"
 
 #include <limits>
+#include <optional>
 
 namespace {
 const QString KeyOption = QStringLiteral("key");
@@ -27,17 +29,41 @@ std::vector<NamedKey> KeysToTry(const CliOptions& options) {
     return keys;
 }
 
+// The keys kept when the key in force was replaced, newest first; one that cannot be read is left out.
+std::vector<NamedKey> ReadKeptKeys() {
+    std::vector<NamedKey> keys;
+    for (const KeptKey& kept : KeptKeys()) {
+        try {
+            keys.insert(keys.begin(), {PathForDisplay(kept.path), ReadKeptKey(kept.path)});
+        } catch (const AppError&) {
+        }
+    }
+    return keys;
+}
+
+QStringList FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) {
+    QStringList fitting;
+    for (const NamedKey& key : keys) {
+        if (probe.LooksLikeMp3(key.settings))
+            fitting.append(key.name);
+    }
+    return fitting;
+}
+
 // The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3.
-std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys) {
+// The kept keys are tried when none of the others fits, and read once, when first needed.
+std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys,
+                                   std::optional<std::vector<NamedKey>>& keptKeys) {
     Mp3FileProbe probe(path);
     QString line =
         path + (probe.LooksLikeMp3() ? QStringLiteral(": looks like MP3") : QStringLiteral(": does not look like MP3"));
     if (!IsSmpName(path))
         return {line, true};
-    QStringList fitting;
-    for (const NamedKey& key : keys) {
-        if (probe.LooksLikeMp3(key.settings))
-            fitting.append(key.name);
+    QStringList fitting = FittingKeys(probe, keys);
+    if (fitting.isEmpty()) {
+        if (!keptKeys)
+            keptKeys = ReadKeptKeys();
+        fitting = FittingKeys(probe, *keptKeys);
     }
     line += fitting.isEmpty() ? QStringLiteral("; no key unscrambles it into MP3")
                               : QStringLiteral("; unscrambled into MP3 by ") + fitting.join(QStringLiteral(", "));
@@ -47,11 +73,12 @@ std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedK
 int Check(const CliOptions& options) {
     const QStringList& files = options.Operands(1, std::numeric_limits<qsizetype>::max());
     const std::vector<NamedKey> keys = KeysToTry(options);
+    std::optional<std::vector<NamedKey>> keptKeys;
     const bool quiet = options.Has(QStringLiteral("quiet"));
     bool allPass = true;
     for (const QString& path : files) {
         try {
-            const auto [line, passes] = CheckFile(path, keys);
+            const auto [line, passes] = CheckFile(path, keys, keptKeys);
             allPass = allPass && passes;
             if (!quiet)
                 PrintMessage(line);
@@ -70,7 +97,8 @@ CliCommand CheckCommand() {
             QStringLiteral("[--key FILE]... FILE..."),
             QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
                            "the key files (--key, any number of times; default: the key in force) unscramble it "
-                           "into MP3. Reads only the start of each file. Exit status 1 when a \".smp\" file has no "
+                           "into MP3, and when none does, which of the keys kept when the key in force was replaced. Reads only the "
+                           "start of each file. Exit status 1 when a \".smp\" file has no "
                            "fitting key or a file cannot be read."),
             {},
             Check};

@@ -1,6 +1,8 @@
 #include "CliSetup.h"
 
+#include "AppError.h"
 #include "CliOptions.h"
+#include "CliOutput.h"
 #include "Codec.h"
 #include "IniFile.h"
 #include "KeyFile.h"
@@ -17,7 +19,12 @@ void LoadLanguage() {
     if (settings.ValueExists("LANGUAGE", "FILE")) {
         const QString file = UserFolder() + PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
         if (IsExistingFile(file)) {
-            ReadLanguageFile(file, language);
+            // A language file that cannot be used is named, and the Spanish defaults are used.
+            try {
+                ReadLanguageFile(file, language);
+            } catch (const AppError& error) {
+                PrintError(error.text());
+            }
             return;
         }
     }

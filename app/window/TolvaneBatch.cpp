@@ -12,6 +12,8 @@
 
 void TfrmTolvane::btnBatchConvertClick() {
     const DisabledWhileRunning disabled(*this);
+    if (!KeyReady())
+        return;
     const TLanguage& language = CurrentLanguage();
     // The folder edit completes names as Qt shows them: the folder is found by its true bytes.
     const QString dir = PathFromQtName(ui->edDirname->text());

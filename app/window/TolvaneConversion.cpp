@@ -36,6 +36,8 @@ bool TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool s
 
 void TfrmTolvane::btnConvertSingleClick() {
     const DisabledWhileRunning disabled(*this);
+    if (!KeyReady())
+        return;
     const TLanguage& language = CurrentLanguage();
     const QString source = PathFromQtName(ui->edFileName->text());
     if (!IsExistingFile(source)) {
@@ -53,14 +55,24 @@ void TfrmTolvane::btnConvertSingleClick() {
         return;
     if (IsExistingFile(*dest) && !Confirmed(language[Text::OVERWRITE_PROMPT]))
         return;
-    // The conversion stays as it is; a result that cannot be MP3 is only pointed out.
-    const bool scramble = ui->rbSingleToSmp->isChecked();
+    // A name with a target converts in the direction that target implies, so the result's name never
+    // promises the other direction; only other names follow the radio buttons. A result that cannot be
+    // MP3 is only pointed out.
+    const bool scramble = ScrambleForName(source).value_or(ui->rbSingleToSmp->isChecked());
     if (!ConvertFile(source, *dest, scramble))
         ShowMessage(Dialogs::Icon::Warning, language[scramble ? Text::NOT_MP3_SOURCE : Text::NOT_MP3_RESULT]);
 }
 
+// A name with a target sets the single-file direction and holds it there (the buttons are disabled);
+// the file name's captions are set last, after those that the radio buttons' handlers set.
 void TfrmTolvane::edFileNameChange() {
-    SetTargetCaptions(*ui->btnConvertSingle, TargetExtension(ui->edFileName->text()));
+    const QString name = ui->edFileName->text();
+    const std::optional<bool> scramble = ScrambleForName(name);
+    if (scramble)
+        (*scramble ? ui->rbSingleToSmp : ui->rbSingleToMp3)->setChecked(true);
+    ui->rbSingleToMp3->setEnabled(!scramble);
+    ui->rbSingleToSmp->setEnabled(!scramble);
+    SetTargetCaptions(*ui->btnConvertSingle, TargetExtension(name));
 }
 
 void TfrmTolvane::rbToMp3Click() {

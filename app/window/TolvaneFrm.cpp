@@ -1,5 +1,6 @@
 #include "TolvaneFrm.h"
 
+#include "AppError.h"
 #include "Bass.h"
 #include "ErrorDisplay.h"
 #include "FitToContents.h"
@@ -150,7 +151,7 @@ void TfrmTolvane::FormCreate() {
         PrepareUserFolder();
         userFolderReady = true;
     });
-    ShowingErrors([] { LoadAlgorithm(); });
+    ShowingErrors([this] { LoadKey(); });
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
@@ -160,12 +161,17 @@ void TfrmTolvane::FormCreate() {
     ShowingErrors([&] {
         const QString languagePath = UserFolder() + settings.languageFile;
         if (!settings.languageFile.isEmpty() && FileExists(languagePath)) {
-            TLanguage language;
-            LoadLanguage(languagePath, language);
-            CurrentLanguage() = language;
-        } else {
-            ChooseLanguage();
+            // A recorded language file that cannot be used is named; the chooser opens as without one.
+            try {
+                TLanguage language;
+                LoadLanguage(languagePath, language);
+                CurrentLanguage() = language;
+                return;
+            } catch (const AppError& error) {
+                ShowError(error.text());
+            }
         }
+        ChooseLanguage();
     });
 }
 

@@ -72,6 +72,11 @@ private:
     // The captions of a convert button and of the normalize option for a target extension.
     void SetTargetCaptions(QAbstractButton& convert, const QString& target);
     void AddBatchFile(const QString& path);
+    // Loads the key in force. A failure is recorded and raised: until a key loads, KeyReady refuses.
+    void LoadKey();
+    // Whether a key is loaded (trying the key file again when none is); else says why nothing that
+    // needs a key is done (the key file, the reason and how to mend it) and returns false.
+    bool KeyReady();
     // The edit that a drop of these data fills, or none when the window does not take them.
     QLineEdit* DropTarget(const QMimeData& data, QString& path) const;
 
@@ -79,4 +84,5 @@ private:
     QTimer* Timer;
     Dialogs::FileRequest OpenDialog;
     std::optional<QStringList> BatchFiles; // the sources of the batch that runs, if one does
+    QString KeyLoadError;                  // why the key file could not be loaded; empty once it was
 };

@@ -1,6 +1,7 @@
 // Playing the selected file and the level meter of the main window.
 #include "AudioErrorText.h"
 #include "Dialogs.h"
+#include "FileNames.h"
 #include "Language.h"
 #include "MzkLevel.h"
 #include "PathBytes.h"
@@ -19,7 +20,10 @@ void ShowAudioError(Text message) {
 void TfrmTolvane::btnPlayClick() {
     // A second click before the timer's next tick must not start a second stream.
     ui->btnPlay->setEnabled(false);
-    const HSTREAM stream = StartPlayerStream(PathFromQtName(ui->edFileName->text()));
+    const QString fileName = PathFromQtName(ui->edFileName->text());
+    if (IsSmpName(fileName) && !KeyReady())
+        return;
+    const HSTREAM stream = StartPlayerStream(fileName);
     if (stream == 0)
         ShowAudioError(Text::COULD_NOT_CREATE_STREAM);
     else if (!BASS_ChannelPlay(stream, true))

@@ -7,6 +7,7 @@
 #include "KeyFile.h"
 #include "Language.h"
 #include "MzkStrings.h"
+#include "PathBytes.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
 #include "StrToInt.h"
@@ -41,9 +42,10 @@ QString LinesText(const QList<QByteArray>& items) {
     return text;
 }
 
-// Raises the integer conversion error for the first item of a stored key text that LoadAlgorithm
-// would refuse, reading it back as LoadAlgorithm does.
-void CheckStoredKeyText(const QByteArray& stored) {
+// Raises the error that reading the stored key text back from the key file would raise: a text
+// longer than the reader takes, or the integer conversion error for the first item it refuses.
+void CheckStoredKeyText(const QString& keyFile, const QByteArray& stored) {
+    CheckKeyTextLength(keyFile, stored);
     for (const QByteArray& item : SplitKeyText(Unescape(stored)))
         StrToInt(item);
 }
@@ -105,6 +107,7 @@ void TfrmKey::SetTexts(const TLanguage& language) {
     ui->cboTime->addItems({language[Text::frmKey_cboTime_beforeXOR], language[Text::frmKey_cboTime_afterXOR]});
     SetLoadTitle(language[Text::frmKey_LoadFromFile]);
     SetSaveTitle(language[Text::frmKey_SaveToFile]);
+    ui->lblKeptKeys->setText(FormatText(language[Text::KEPT_KEYS], PathForDisplay(KeptKeysFolder())));
     SetHints(language);
     FitAndCentre();
 }
@@ -132,8 +135,11 @@ void TfrmKey::FormShow() {
 
 void TfrmKey::ReadKeyFile(const QString& fileName) {
     const IniFile file(fileName);
+    const std::optional<IniFile::StoredValue> stored = file.ReadStoredValue(XorSection, "KEY");
+    if (stored)
+        CheckKeyTextLength(fileName, stored->text);
     // Stored escaped, read back as LoadAlgorithm reads it.
-    const QByteArray keyText = Unescape(file.ReadString(XorSection, "KEY", Escape(QByteArray(DefaultKeyText))));
+    const QByteArray keyText = Unescape(stored ? stored->text : Escape(QByteArray(DefaultKeyText)));
     ui->memKey->setPlainText(LinesText(SplitKeyText(keyText)));
     ui->rgRotate->setItemIndex(file.ReadInteger(RotateSection, "KIND", 0));
     ui->seTimes->setValue(file.ReadInteger(RotateSection, "COUNT", 0));
@@ -141,13 +147,15 @@ void TfrmKey::ReadKeyFile(const QString& fileName) {
     ui->cboTime->setCurrentIndex(time >= 0 && time < ui->cboTime->count() ? time : -1);
 }
 
+// One rewrite of the file: a replaced key in force is kept once, and a failure writes nothing.
 void TfrmKey::WriteKeyFile(const QString& fileName) {
+    const QByteArray stored = Escape(KeyText());
+    CheckStoredKeyText(fileName, stored);
     CreateKeyFileIfMissing(fileName);
-    IniFile file(fileName);
-    file.WriteString(XorSection, "KEY", Escape(KeyText()));
-    file.WriteInteger(RotateSection, "KIND", ui->rgRotate->ItemIndex());
-    file.WriteInteger(RotateSection, "COUNT", RotateCount());
-    file.WriteInteger(RotateSection, "TIME", ui->cboTime->currentIndex());
+    WriteKeyValues(fileName, {{XorSection, "KEY", stored},
+                              {RotateSection, "KIND", QByteArray::number(ui->rgRotate->ItemIndex())},
+                              {RotateSection, "COUNT", QByteArray::number(RotateCount())},
+                              {RotateSection, "TIME", QByteArray::number(ui->cboTime->currentIndex())}});
 }
 
 QByteArray TfrmKey::KeyText() const {
@@ -164,7 +172,7 @@ int TfrmKey::RotateCount() const {
 // A key that LoadAlgorithm could not read is refused: the dialog stays open, nothing is written.
 void TfrmKey::btnOKClick() {
     try {
-        CheckStoredKeyText(Escape(KeyText()));
+        CheckStoredKeyText(KeyFilePath(), Escape(KeyText()));
     } catch (const AppError& error) {
         TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), error.text() + u'.');
         return;
