@@ -18,7 +18,7 @@ void LoadLanguage() {
     const IniFile settings(SettingsFilePath());
     if (settings.ValueExists("LANGUAGE", "FILE")) {
         const QString file = UserFolder() + PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
-        if (IsExistingFile(file)) {
+        if (PathExists(file)) {
             // A language file that cannot be used is named, and the Spanish defaults are used.
             try {
                 ReadLanguageFile(file, language);

@@ -160,7 +160,7 @@ void TfrmTolvane::FormCreate() {
     BASS_Init(settings.device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {
         const QString languagePath = UserFolder() + settings.languageFile;
-        if (!settings.languageFile.isEmpty() && FileExists(languagePath)) {
+        if (!settings.languageFile.isEmpty() && PathExists(languagePath)) {
             // A recorded language file that cannot be used is named; the chooser opens as without one.
             try {
                 TLanguage language;

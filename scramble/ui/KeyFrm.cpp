@@ -149,8 +149,9 @@ void TfrmKey::ReadKeyFile(const QString& fileName) {
 
 // One rewrite of the file: a replaced key in force is kept once, and a failure writes nothing.
 void TfrmKey::WriteKeyFile(const QString& fileName) {
+    // A key longer than the reader takes would come back cut: it is never stored.
     const QByteArray stored = Escape(KeyText());
-    CheckStoredKeyText(fileName, stored);
+    CheckKeyTextLength(fileName, stored);
     CreateKeyFileIfMissing(fileName);
     WriteKeyValues(fileName, {{XorSection, "KEY", stored},
                               {RotateSection, "KIND", QByteArray::number(ui->rgRotate->ItemIndex())},
@@ -174,7 +175,8 @@ void TfrmKey::btnOKClick() {
     try {
         CheckStoredKeyText(KeyFilePath(), Escape(KeyText()));
     } catch (const AppError& error) {
-        TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), error.text() + u'.');
+        const QString& text = error.text();
+        TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), text.endsWith(u'.') ? text : text + u'.');
         return;
     }
     WriteKeyFile(KeyFilePath());

@@ -27,7 +27,9 @@ public:
 
     // Reads a key file into the controls (a missing file or value shows its default); writes nothing.
     void ReadKeyFile(const QString& fileName);
-    // Writes the controls into a key file: "XOR"/"KEY", then "ROTATE"/"KIND", "COUNT", "TIME".
+    // Writes the controls into a key file in one rewrite: "XOR"/"KEY", then "ROTATE"/"KIND", "COUNT",
+    // "TIME" (WriteKeyValues: the key in force is kept when replaced). A key text longer than the
+    // reader takes is refused before anything is written (KEY_TOO_LONG).
     void WriteKeyFile(const QString& fileName);
 
 private Q_SLOTS:

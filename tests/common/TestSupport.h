@@ -37,6 +37,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Files this process writes are limited to a size while the object lives (a write beyond it fails
+// with EFBIG instead of raising SIGXFSZ): a write that fails half-way, even for root.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    long long m_previous;
+    void (*m_previousHandler)(int);
+};
+
 // An environment variable set to a value while the object lives (for example PATH naming a folder
 // of chosen programs, or none).
 class ScopedEnvironment {

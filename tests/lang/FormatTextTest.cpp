@@ -23,6 +23,12 @@ TEST(FormatText, FillsThePlaceholderAndPercentSigns) {
     EXPECT_EQ(FormatText(u"(%s)"_s, u"%s %d 50%"_s), u"(%s %d 50%)"_s);
 }
 
+TEST(FormatText, SeveralArgumentsFillThePlaceholdersInOrder) {
+    EXPECT_EQ(FormatText(u"%s, línea %s: %s"_s, {u"a.key"_s, u"6"_s, u"'x' no"_s}), u"a.key, línea 6: 'x' no"_s);
+    EXPECT_EQ(FormatText(u"%s %%s"_s, {u"%s"_s, u"unused"_s}), u"%s %s"_s);
+    EXPECT_THROW(FormatText(u"%s %s"_s, {u"only one"_s}), AppError);
+}
+
 TEST(FormatText, PlaceholdersThatDoNotFitOneTextRaiseAnError) {
     for (const QString& format : {u"%s y %s"_s, u"%d"_s, u"%"_s, u"al final %"_s, u"%5s"_s, u"%x"_s}) {
         try {

@@ -2,8 +2,10 @@
 #include "AppError.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -88,6 +90,12 @@ NOT_MP3_SOURCE=El archivo origen no parece MP3; ¿ya está encriptado?
 NOT_MP3_RESULTS=Archivos resultantes que no parecen MP3: %s. ¿Fueron encriptados con otra clave?
 NOT_MP3_SOURCES=Archivos origen que no parecen MP3: %s. ¿Ya están encriptados?
 VIEW_LEFT_MOUNTED=Sigue montada ahí una vista cuyo programa terminó sin desmontarla; \"%s\" la quita.
+KEPT_KEYS=Al cambiar la llave, la anterior se conserva en %s
+KEY_NOT_LOADED=No se pudo cargar la llave %s:\r\n%s\r\nSin llave no se convierte ningún archivo ni se reproduce ningún .smp. Elija una llave en Configuración > Cambiar clave de encriptación, o corrija el archivo.
+KEY_TOO_LONG=La llave de %s pasa de %s caracteres; no se guarda ni se usa cortada.
+KEY_FILE_LINE=%s, línea %s: %s
+LANGUAGE_FILE_UNUSABLE=No se pudo usar el archivo de idioma %s: %s
+LANGUAGE_FILE_NO_TEXTS=no contiene ningún texto del idioma
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -125,18 +133,15 @@ TEST(Language, DefaultsAndKeys) {
     const TLanguage language = Defaults();
     for (int i = 0; i < LanguageEntryCount; ++i) {
         EXPECT_FALSE(language.Texts[i].isEmpty()) << i;
-        const bool hasPlaceholder = QList<int>{25,
-                                               28,
-                                               29,
-                                               36,
-                                               39,
-                                               40,
-                                               int(Text::NOT_MP3_RESULTS),
-                                               int(Text::NOT_MP3_SOURCES),
-                                               int(Text::VIEW_LEFT_MOUNTED)}
-                                        .contains(i);
-        EXPECT_EQ(language.Texts[i].count(u"%s"_s), hasPlaceholder ? 1 : 0) << i;
-        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38) << i;
+        const auto entry = static_cast<Text>(i);
+        const QMap<Text, int> placeholders{{Text::KEY_NOT_LOADED, 2}, {Text::KEY_TOO_LONG, 2},
+                                           {Text::KEY_FILE_LINE, 3}, {Text::LANGUAGE_FILE_UNUSABLE, 2}};
+        const bool hasPlaceholder =
+            QList<int>{25, 28, 29, 36, 39, 40, int(Text::NOT_MP3_RESULTS), int(Text::NOT_MP3_SOURCES),
+                       int(Text::VIEW_LEFT_MOUNTED), int(Text::KEPT_KEYS)}
+                .contains(i);
+        EXPECT_EQ(language.Texts[i].count(u"%s"_s), placeholders.value(entry, hasPlaceholder ? 1 : 0)) << i;
+        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED) << i;
     }
     EXPECT_EQ(language[Text::mnuConfig_CAPTION], u"Configuraci\u00F3n"_s);
     EXPECT_EQ(language[Text::OVERWRITE_PROMPT],
@@ -294,8 +299,55 @@ TEST_F(LanguageFileTest, FailedSaveNamesTheFile) {
         SaveLanguage(path, Defaults());
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.text(), u"Unable to write to " + path);
+        EXPECT_EQ(error.text(), u"Unable to write to " + path + u". No such file or directory");
     }
+}
+
+// A language file that cannot be read, or that holds no text of the table, is named with the reason;
+// the table then holds the defaults to fall back on.
+TEST_F(LanguageFileTest, AFileThatCannotBeUsedIsNamedWithTheReason) {
+    const QString folder = m_dir.filePath(u"folder.lan"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString large = m_dir.filePath(u"large.lan"_s);
+    WriteAll(large, "[MESSAGES]\nCONVERT=x\n" + QByteArray(5 << 20, '\n'));
+    const QString noTexts = m_dir.filePath(u"noise.lan"_s);
+    WriteAll(noTexts, QByteArray("\x89PNG\r\n\x1A\n\0\0 binary=data\n[Other]\nKEY=1\n"));
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {folder, u"Is a directory"_s},
+        {u"/dev/zero"_s, u"Not a regular file"_s},
+        {large, u"Larger than 4 MiB"_s},
+        {noTexts, u"no contiene ningún texto del idioma"_s},
+    };
+    for (const auto& c : cases) {
+        TLanguage language;
+        try {
+            ReadLanguageFile(c.path, language);
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.text(), u"No se pudo usar el archivo de idioma " + c.path + u": " + c.reason);
+        }
+        EXPECT_EQ(language, Defaults());
+    }
+    // Unreadable for its owner (the test may run as root, who reads it all the same).
+    WriteAll(Path(), "[MESSAGES]\nCONVERT=x\n");
+    ASSERT_TRUE(QFile::setPermissions(Path(), QFileDevice::WriteOwner));
+    if (::access(QFile::encodeName(Path()).constData(), R_OK) != 0) {
+        TLanguage language;
+        EXPECT_THROW(ReadLanguageFile(Path(), language), AppError);
+    }
+    // The text comes from the language in force.
+    CurrentLanguage()[Text::LANGUAGE_FILE_UNUSABLE] = u"Unusable %s (%s)"_s;
+    try {
+        TLanguage language;
+        ReadLanguageFile(folder, language);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), u"Unusable " + folder + u" (Is a directory)");
+    }
+    CurrentLanguage() = TLanguage();
 }
 
 } // namespace

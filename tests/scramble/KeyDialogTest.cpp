@@ -25,10 +25,21 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString S(const char* text) {
     return QString::fromUtf8(text);
 }
+
+// 700 key items of three digits, one to a line.
+const QByteArray LongKeyLinesBytes = [] {
+    QByteArray lines;
+    for (int i = 0; i < 700; ++i)
+        lines += "246\n";
+    return lines;
+}();
+const char* const LongKeyLines = LongKeyLinesBytes.constData();
 
 class KeyDialogTest : public ::testing::Test {
 protected:
@@ -276,6 +287,8 @@ TEST_F(KeyDialogTest, OkRefusesAKeyThatCouldNotBeReadBack) {
         {"1 2", "'1 2' is not a valid integer value."},
         {"\"7\"", "'\"7\"' is not a valid integer value."},
         {"\n", "'' is not a valid integer value."},
+        // 700 items: 2,799 characters, more than the reader takes.
+        {LongKeyLines, "La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -288,11 +301,81 @@ TEST_F(KeyDialogTest, OkRefusesAKeyThatCouldNotBeReadBack) {
         const ScriptedDialogs::Shown& shown = dialogs.History().back();
         EXPECT_EQ(shown.icon, Dialogs::Icon::Error);
         EXPECT_EQ(shown.title, ApplicationTitle());
-        EXPECT_EQ(shown.text, S(c.error));
+        EXPECT_EQ(shown.text, S(c.error).replace(u"%1"_s, KeyFilePath()));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(ReadAll(KeyFilePath()), stored);
     }
+}
+
+// OK that changes the key in force keeps the previous file once; OK without a change keeps none;
+// settings loaded from another file and confirmed keep one more. The dialog says where.
+TEST_F(KeyDialogTest, AChangedKeyIsKeptWhereTheDialogSays) {
+    const QByteArray first = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1,2\r\n";
+    WriteKey(first);
+    const auto kept = [] { return QDir(KeptKeysFolder()).entryList(QDir::Files, QDir::Name); };
+    {
+        const auto dialog = Open();
+        EXPECT_EQ(Get<QLabel>(*dialog, "lblKeptKeys").text(),
+                  S("Al cambiar la llave, la anterior se conserva en ") + folder.Path() + S("keys/"));
+        Click(*dialog, "btnOK");
+    }
+    EXPECT_EQ(kept(), QStringList()) << "nothing changed";
+    {
+        const auto dialog = Open();
+        Get<QPlainTextEdit>(*dialog, "memKey").setPlainText(S("9\n8"));
+        Click(*dialog, "btnOK");
+    }
+    ASSERT_EQ(kept().size(), 1);
+    EXPECT_EQ(ReadAll(KeptKeysFolder() + kept()[0]), first);
+    const QByteArray second = ReadAll(KeyFilePath());
+    WriteAll(File("other.key"), "[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=5\r\n");
+    {
+        const auto dialog = Open();
+        dialogs.AnswerFile(File("other.key"));
+        Click(*dialog, "SpeedButton2");
+        Click(*dialog, "btnOK");
+    }
+    const std::vector<KeptKey> keys = KeptKeys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(ReadAll(keys[0].path), first);
+    EXPECT_EQ(ReadAll(keys[1].path), second);
+    EXPECT_EQ(ReadAlgorithm(KeyFilePath()), ReadAlgorithm(File("other.key")));
+
+    // A write that fails half-way keeps the key in force and no copy.
+    const QByteArray third = ReadAll(KeyFilePath());
+    {
+        const auto dialog = Open();
+        Get<QPlainTextEdit>(*dialog, "memKey").setPlainText(S("1\n").repeated(300));
+        const ScopedFileSizeLimit limit(third.size() + 100);
+        EXPECT_THROW(Click(*dialog, "btnOK"), AppError);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_EQ(ReadAll(KeyFilePath()), third);
+    EXPECT_EQ(KeptKeys().size(), 2u);
+}
+
+// A key longer than the reader takes is neither shown cut nor stored under another name.
+TEST_F(KeyDialogTest, ALongKeyIsNeitherShownCutNorSaved) {
+    QByteArray longKey = "[XOR]\r\nKEY=" + QByteArray(LongKeyLines).replace('\n', ',');
+    longKey.chop(1);
+    WriteAll(File("long.key"), longKey + "\r\n");
+    WriteKey("[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1\r\n");
+    const auto dialog = Open();
+    dialogs.AnswerFile(File("long.key"));
+    try {
+        Click(*dialog, "SpeedButton2");
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(),
+                  S("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.").arg(File("long.key")));
+    }
+    EXPECT_EQ(Get<QPlainTextEdit>(*dialog, "memKey").toPlainText(), S("1\n")) << "the controls stay as they were";
+
+    Get<QPlainTextEdit>(*dialog, "memKey").setPlainText(S(LongKeyLines));
+    dialogs.AnswerFile(File("saved.key"));
+    EXPECT_THROW(Click(*dialog, "SpeedButton1"), AppError);
+    EXPECT_FALSE(QFile::exists(File("saved.key")));
 }
 
 TEST_F(KeyDialogTest, AKeyFileThatCannotBeWrittenLeavesTheDialogOpen) {
@@ -303,7 +386,7 @@ TEST_F(KeyDialogTest, AKeyFileThatCannotBeWrittenLeavesTheDialogOpen) {
         Click(*dialog, "btnOK");
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.text(), S("Unable to write to ") + KeyFilePath());
+        EXPECT_EQ(error.text(), S("Unable to write to ") + KeyFilePath() + S(". Is a directory"));
     }
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);

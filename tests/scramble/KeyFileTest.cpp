@@ -4,8 +4,10 @@
 #include "ScrambleTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -140,9 +142,11 @@ TEST_F(KeyFileTest, FailedLoadKeepsTheSettings) {
     for (const auto& c : cases) {
         SetAlgorithm(before);
         WriteAll(KeyFilePath(), KeyFileWith("1", c.stored));
-        EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }), NotAnInteger(c.item)) << c.stored.toStdString();
+        // The file and the line of the key are named (the Spanish text while no language is loaded).
+        const QString error = KeyFilePath() + QStringLiteral(", línea 6: ") + NotAnInteger(c.item);
+        EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }), error) << c.stored.toStdString();
         EXPECT_EQ(*Algorithm(), before);
-        EXPECT_EQ(ErrorOf([] { ReadAlgorithm(KeyFilePath()); }), NotAnInteger(c.item));
+        EXPECT_EQ(ErrorOf([] { ReadAlgorithm(KeyFilePath()); }), error);
     }
 }
 
@@ -150,12 +154,14 @@ TEST_F(KeyFileTest, UnwritableDefaultKeepsTheSettings) {
     const TAlgorithm before{{1, 2, 3}, 2, 1, 5};
     SetAlgorithm(before);
     const QString missingFolder = m_folder.File(QStringLiteral("missing/HexKey.key"));
-    EXPECT_EQ(ErrorOf([&] { LoadAlgorithm(missingFolder); }), QStringLiteral("Unable to write to ") + missingFolder);
+    EXPECT_EQ(ErrorOf([&] { LoadAlgorithm(missingFolder); }),
+              QStringLiteral("Unable to write to ") + missingFolder + QStringLiteral(". No such file or directory"));
     EXPECT_EQ(*Algorithm(), before);
 
     // A folder where the key file should be: it can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(KeyFilePath()));
-    EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }), QStringLiteral("Unable to write to ") + KeyFilePath());
+    EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }),
+              QStringLiteral("Unable to write to ") + KeyFilePath() + QStringLiteral(". Is a directory"));
     EXPECT_EQ(*Algorithm(), before);
 }
 
@@ -185,5 +191,153 @@ TEST_F(KeyFileTest, ReadAlgorithmRefusesAMissingValueAndWritesNothing) {
         EXPECT_EQ(*Algorithm(), TAlgorithm{});
     }
     EXPECT_EQ(ReadAlgorithm(KeyFilePath()), (TAlgorithm{{}, 2, 0, 3}));
+}
+
+// A key text longer than the reader takes is an error naming the file and the limit, never a
+// shorter key; one at the limit is read whole.
+TEST_F(KeyFileTest, ALongKeyIsRefusedNotCut) {
+    const TAlgorithm before{{1, 2, 3}, 2, 1, 5};
+    QByteArrayList items;
+    for (int i = 0; i < 700; ++i)
+        items.append(QByteArray::number(i % 256));
+    const QByteArray longText = items.join(',');
+    ASSERT_GT(longText.size(), 2047);
+    const QString tooLong =
+        QStringLiteral("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.").arg(KeyFilePath());
+    for (const QByteArray& stored : {longText, QByteArray("\"" + longText + "\"")}) {
+        SetAlgorithm(before);
+        WriteAll(KeyFilePath(), KeyFileWith("1", stored));
+        EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }), tooLong);
+        EXPECT_EQ(*Algorithm(), before);
+        EXPECT_EQ(ErrorOf([] { ReadAlgorithm(KeyFilePath()); }), tooLong);
+    }
+
+    // 2047 characters exactly: 1 followed by 1023 items ",1".
+    const QByteArray atLimit = "1" + QByteArray(",1").repeated(1023);
+    ASSERT_EQ(atLimit.size(), 2047);
+    WriteAll(KeyFilePath(), KeyFileWith("1", atLimit));
+    LoadAlgorithm();
+    EXPECT_EQ(Algorithm()->Key, Bytes(1024, 1));
+}
+
+class KeyHistoryTest : public KeyFileTest {
+protected:
+    static QStringList Kept() { return QDir(KeptKeysFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    static void Write(const QByteArray& kind, const QByteArray& key) {
+        WriteKeyValues(KeyFilePath(), {{"ROTATE", "KIND", kind}, {"XOR", "KEY", key}});
+    }
+    static const QRegularExpression& KeptName() {
+        static const QRegularExpression name(QStringLiteral("^HexKey-\\d{8}-\\d{6}(-\\d+)?\\.key$"));
+        return name;
+    }
+};
+
+TEST_F(KeyHistoryTest, AReplacedKeyIsKeptOnceWithItsBytesForItsOwnerAlone) {
+    const QByteArray first = KeyFileWith("0", "0x3C, 0x7E 0x14,0xA9");
+    WriteAll(KeyFilePath(), first);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    Write("1", "7,8");
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    ASSERT_EQ(Kept().size(), 1);
+    const QString kept = KeptKeysFolder() + Kept()[0];
+    EXPECT_TRUE(KeptName().match(Kept()[0]).hasMatch()) << Kept()[0].toStdString();
+    EXPECT_EQ(ReadAll(kept), first);
+    EXPECT_EQ(FileMode(kept), 0600);
+    EXPECT_EQ(FileMode(m_folder.File(QStringLiteral("keys"))), 0700);
+    EXPECT_EQ(ReadAll(KeyFilePath()), KeyFileWith("1", "7,8"));
+    const std::vector<KeptKey> keys = KeptKeys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].path, kept);
+    EXPECT_GE(keys[0].replaced, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(keys[0].replaced, after);
+    EXPECT_EQ(ReadKeptKey(kept), (TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9}, 0, 1, 3}));
+}
+
+// Rewrites that leave the settings as they were keep nothing: the same values written again, the
+// key text in another notation, the defaults that a load adds.
+TEST_F(KeyHistoryTest, TheSameSettingsKeepNothing) {
+    WriteAll(KeyFilePath(), KeyFileWith("0", "0x3C, 0x7E 0x14,0xA9"));
+    Write("0", "0x3C,0x7E,0x14,0xA9");
+    Write("0x0", "60,126,20,169");
+    Write("256", "$3C,x7E,0X14,-87");
+    WriteAll(KeyFilePath(), "[XOR]\r\nKEY=1\r\n");
+    LoadAlgorithm();
+    EXPECT_EQ(ReadAll(KeyFilePath()), "[XOR]\r\nKEY=1\r\n[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n");
+    QFile::remove(KeyFilePath());
+    LoadAlgorithm(); // a first start: nothing was there to keep
+    EXPECT_EQ(Kept(), QStringList());
+    EXPECT_FALSE(QDir(KeptKeysFolder()).exists());
+
+    // Another key file than the key in force keeps nothing either.
+    const QString other = m_folder.File(QStringLiteral("other.key"));
+    WriteAll(other, KeyFileWith("0", "1"));
+    WriteKeyValues(other, {{"XOR", "KEY", "2"}});
+    EXPECT_EQ(Kept(), QStringList());
+}
+
+// Every replacement keeps its own copy, even within one second: "-2", "-3", ... follow the moment,
+// and no copy is ever overwritten.
+TEST_F(KeyHistoryTest, ReplacementsInTheSameSecondNeverOverwrite) {
+    // Copies already there for this second and the next two, as if made just before.
+    ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 3; ++second)
+        WriteAll(KeptKeysFolder() + QStringLiteral("HexKey-") + now.addSecs(second).toString(u"yyyyMMdd-HHmmss") +
+                     QStringLiteral(".key"),
+                 "older");
+    WriteAll(KeyFilePath(), KeyFileWith("0", "1"));
+    Write("0", "2");
+    Write("0", "3");
+    Write("0", "4");
+    const QStringList kept = Kept();
+    ASSERT_EQ(kept.size(), 6);
+    QStringList made;
+    for (const QString& name : kept) {
+        EXPECT_TRUE(KeptName().match(name).hasMatch()) << name.toStdString();
+        const QByteArray content = ReadAll(KeptKeysFolder() + name);
+        if (content == "older")
+            continue;
+        EXPECT_TRUE(name.endsWith(QStringLiteral("-2.key")) || name.endsWith(QStringLiteral("-3.key")) ||
+                    name.endsWith(QStringLiteral("-4.key")))
+            << name.toStdString();
+        made.append(name);
+    }
+    ASSERT_EQ(made.size(), 3);
+    // Oldest first: the keys 1, 2 and 3 in the order they were replaced.
+    std::vector<QByteArray> replaced;
+    for (const KeptKey& key : KeptKeys())
+        if (ReadAll(key.path) != "older")
+            replaced.push_back(ReadAll(key.path));
+    EXPECT_EQ(replaced, (std::vector<QByteArray>{KeyFileWith("0", "1"), KeyFileWith("0", "2"), KeyFileWith("0", "3")}));
+}
+
+// A write that fails leaves the key file as it was and keeps no copy, whether it fails before the
+// copy (the key file cannot be read) or after it (the new key file cannot be written whole).
+TEST_F(KeyHistoryTest, AFailedWriteLeavesBothAsTheyWere) {
+    const QByteArray first = KeyFileWith("0", "1");
+    WriteAll(KeyFilePath(), first);
+    {
+        const ScopedFileSizeLimit limit(first.size() + 100);
+        EXPECT_NE(ErrorOf([] { Write("1", QByteArray(500, '7')); }), std::nullopt);
+    }
+    EXPECT_EQ(ReadAll(KeyFilePath()), first);
+    EXPECT_EQ(Kept(), QStringList());
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HexKey.key")});
+
+    QFile::remove(KeyFilePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(KeyFilePath()).constData(), 0600), 0);
+    EXPECT_EQ(ErrorOf([] { Write("1", "2"); }),
+              QStringLiteral("Unable to write to ") + KeyFilePath() + QStringLiteral(". Not a regular file"));
+    EXPECT_EQ(Kept(), QStringList());
+}
+
+// A kept copy that cannot be made stops the write: the key in force stays.
+TEST_F(KeyHistoryTest, NoCopyNoReplacement) {
+    const QByteArray first = KeyFileWith("0", "1");
+    WriteAll(KeyFilePath(), first);
+    WriteAll(m_folder.File(QStringLiteral("keys")), "a file where the folder should be");
+    EXPECT_NE(ErrorOf([] { Write("1", "2"); }), std::nullopt);
+    EXPECT_EQ(ReadAll(KeyFilePath()), first);
 }
 } // namespace

@@ -93,6 +93,26 @@ TEST_F(IniFileTest, ValueIsCutTo2047Characters) {
     EXPECT_EQ(ini.ReadString("S", "Next", ""), "1");
 }
 
+TEST_F(IniFileTest, AStoredValueIsWholeAndKnowsItsLine) {
+    const QByteArray longValue(5000, 'v');
+    const QByteArray content = "; note\r\n[S]\r\nLong= \"" + longValue + "\" \r\n\r\nNext=1\r\n";
+    const IniFile ini = WithContent(content);
+    const auto stored = ini.ReadStoredValue("s", "long");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, longValue);
+    EXPECT_EQ(stored->line, 3);
+    EXPECT_EQ(ini.ReadStoredValue("S", "Next")->line, 5);
+    EXPECT_FALSE(ini.ReadStoredValue("S", "Missing"));
+
+    // Bytes about to be written read as the file would; the file is not read.
+    const IniFile planned(Path(), "[S]\nNext=2\n");
+    EXPECT_EQ(planned.ReadString("S", "Next", ""), "2");
+    const IniFile::Rewrite rewrite = ini.PlanWrite({{"S", "Next", "3"}, {"T", "New", "4"}});
+    EXPECT_EQ(rewrite.before, content);
+    EXPECT_EQ(rewrite.after, "; note\r\n[S]\r\nLong= \"" + longValue + "\" \r\n\r\nNext=3\r\n[T]\r\nNew=4\r\n");
+    EXPECT_EQ(ReadAll(Path()), content) << "planning writes nothing";
+}
+
 TEST_F(IniFileTest, AnyBytesAreKept) {
     const QByteArray bytes("\x00\x01\x80\xF3\xFF\x1A", 6);
     IniFile ini(Path());
@@ -166,22 +186,40 @@ TEST_F(IniFileTest, AByteOrderMarkIsKeptButStartsNoName) {
     EXPECT_EQ(ReadAll(Path()), "\xEF\xBB\xBF[frmTolvane]\r\nCAPTION=U\r\n");
 }
 
-TEST_F(IniFileTest, FailedWriteNamesTheFileAndKeepsIt) {
-    // A path under a missing folder, and a path that is a folder: both fail even for root.
+TEST_F(IniFileTest, FailedWriteNamesTheFileAndTheReasonAndKeepsIt) {
+    // Paths that fail even for root: under a missing folder, a folder, a pipe, a file too large.
     const QString missingFolder = m_dir.filePath(QStringLiteral("missing/test.ini"));
     const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini"));
-    for (const QString& path : {missingFolder, folder}) {
-        IniFile ini(path);
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = m_dir.filePath(QStringLiteral("large.ini"));
+    const QByteArray largeContent = "[S]\nK=old\n" + QByteArray(5 << 20, '\n');
+    WriteAll(large, largeContent);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {missingFolder, "No such file or directory"},
+        {folder, "Is a directory"},
+        {pipe, "Not a regular file"},
+        {large, "Larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        IniFile ini(c.path);
         try {
             ini.WriteString("S", "K", "V");
-            ADD_FAILURE() << "no error for " << path.toStdString();
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const AppError& error) {
-            EXPECT_EQ(error.text(), u"Unable to write to " + path);
+            EXPECT_EQ(error.text(), u"Unable to write to " + c.path + u". " + QString::fromUtf8(c.reason));
         }
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
+    EXPECT_EQ(ReadAll(large), largeContent);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList({QStringLiteral("large.ini"), QStringLiteral("pipe.ini")}))
+        << "nothing left behind";
 }
 
 TEST_F(IniFileTest, AFileReachedThroughALinkIsWrittenWhereTheLinkPoints) {
