@@ -24,11 +24,13 @@ TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
         const char* buttonCaption;
         const char* optionCaption;
         const char* defaultExtension;
+        bool scramble;
     } cases[] = {
-        {"Song.SMP", "Song.mp3", "Convertir a .mp3", "Convertir a .mp3", "Normalizar mp3 resultante.", "mp3"},
+        {"Song.SMP", "Song.mp3", "Convertir a .mp3", "Convertir a .mp3", "Normalizar mp3 resultante.", "mp3", false},
         {"track.mp3", "track.smp", "Convertir a .smp", "Convertir a .smp", "Normalizar mp3 antes de convertirlo",
-         "smp"},
-        {"voice.wav", "voice", "Convertir a ", "Convertir", "Normalizar mp3 antes de convertirlo", ""},
+         "smp", true},
+        // The buttons still show the direction that track.mp3 set.
+        {"voice.wav", "voice", "Convertir a ", "Convertir", "Normalizar mp3 antes de convertirlo", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -38,7 +40,7 @@ TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
         EXPECT_EQ(Caption(*window, "btnConvertSingle"), S(c.buttonCaption));
         EXPECT_EQ(Caption(*window, "chkNormalizar"), S(c.optionCaption));
 
-        // Chosen as proposed; the single group's direction is ".smp -> .mp3".
+        // Chosen as proposed; a name with a target sets the direction, other names take the buttons'.
         dialogs.AnswerFile(File(c.proposal));
         WatchEnabledAtNextDialog();
         Click("btnConvertSingle");
@@ -53,19 +55,8 @@ TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
         EXPECT_EQ(shown.request.initialFolder, QString());
         EXPECT_FALSE(enabledDuringDialog);
         EXPECT_TRUE(window->isEnabled());
-        EXPECT_EQ(ReadAll(File(c.proposal)), Transformed(original, false));
+        EXPECT_EQ(ReadAll(File(c.proposal)), Transformed(original, c.scramble));
     }
-}
-
-TEST_F(ConversionTest, TheDirectionComesFromTheSingleGroupRadioButtonAlone) {
-    const QByteArray original = Sample("x");
-    WriteAll(File("x.smp"), original);
-    Type(File("x.smp"));
-    Click("rbSingleToSmp");
-    dialogs.AnswerFile(File("x.mp3"));
-    Click("btnConvertSingle");
-    EXPECT_EQ(ReadAll(File("x.mp3")), Transformed(original, true));
-    EXPECT_EQ(ReadAll(File("x.smp")), original);
 }
 
 TEST_F(ConversionTest, AMissingSourceOrAFolderShowsTheErrorAndNothingElse) {
@@ -141,13 +132,13 @@ TEST_F(ConversionTest, TheSourceAsDestinationFailsWithTheCreateErrorAndTheWindow
 }
 
 TEST_F(ConversionTest, TheBatchCaptionsFollowOnlyTheBatchDirection) {
-    Type(File("track.mp3"));
+    Type(File("track.wav"));
     EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 antes de convertirlo"));
     // rbBatchToMp3 is checked: a click in the single group sets the batch captions from it.
     Click("rbSingleToSmp");
     EXPECT_EQ(Caption(*window, "btnBatchConvert"), S("Convertir a .mp3"));
     EXPECT_EQ(Caption(*window, "chkNormalizar"), S("Normalizar mp3 resultante."));
-    EXPECT_EQ(Caption(*window, "btnConvertSingle"), S("Convertir a .smp"));
+    EXPECT_EQ(Caption(*window, "btnConvertSingle"), S("Convertir"));
 
     Click("rbBatchToSmp");
     EXPECT_EQ(Caption(*window, "btnBatchConvert"), S("Convertir a .smp"));

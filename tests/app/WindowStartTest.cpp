@@ -171,7 +171,7 @@ TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
     EXPECT_EQ(error.kind, ScriptedDialogs::Shown::Kind::Message);
     EXPECT_EQ(error.icon, Dialogs::Icon::Error);
     EXPECT_EQ(error.title, ApplicationTitle());
-    EXPECT_EQ(error.text, QStringLiteral("'zz' is not a valid integer value."));
+    EXPECT_EQ(error.text, File("HexKey.key") + QStringLiteral(", línea 6: 'zz' is not a valid integer value."));
 
     EXPECT_TRUE(QFile::exists(File("spa.lan")));
     EXPECT_TRUE(Control<QCheckBox>(*window, "chkNormalizar")->isHidden());
@@ -186,7 +186,8 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
     dialogs.AnswerFile(std::nullopt);
     Start();
     ASSERT_EQ(dialogs.History().size(), 2u);
-    EXPECT_EQ(dialogs.History()[0].text, QStringLiteral("Unable to write to ") + File("tolvane.ini") + u'.');
+    EXPECT_EQ(dialogs.History()[0].text,
+              QStringLiteral("Unable to write to ") + File("tolvane.ini") + QStringLiteral(". Is a directory."));
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
 }
 
@@ -244,7 +245,8 @@ TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStil
     EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
     EXPECT_EQ(dialogs.History()[0].text,
               QStringLiteral("Cannot create folder \"") + user + QStringLiteral("\". Not a directory."));
-    EXPECT_EQ(dialogs.History()[1].text, QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key."));
+    EXPECT_EQ(dialogs.History()[1].text,
+              QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key. Not a directory."));
     EXPECT_EQ(dialogs.History()[2].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     window->show();
     EXPECT_TRUE(window->isVisible());
