@@ -159,5 +159,15 @@ TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
     Click("btnConvertSingle");
     EXPECT_EQ(dialogs.History().size(), before + 1);
     EXPECT_EQ(ReadAll(File("mended.smp")), TransformedBytes(MakeSettings({1, 2, 3}), mp3, true));
+
+    // A key that loads and is empty is a key: only the rotation, none here, is applied.
+    window.reset();
+    BASS_Free();
+    WriteAll(keyFile, "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=\r\n");
+    window = Start();
+    Type(File("song.mp3"));
+    dialogs.AnswerFile(File("empty.smp"));
+    Click("btnConvertSingle");
+    EXPECT_EQ(ReadAll(File("empty.smp")), mp3);
 }
 } // namespace

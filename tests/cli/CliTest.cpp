@@ -114,6 +114,59 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
     EXPECT_TRUE(result.out.isEmpty());
 }
 
+// The key in force that the program may not read: the write of its missing values says why it fails.
+TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
+    ASSERT_TRUE(QFile::setPermissions(File("HexKey.key"), {}));
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
+    const Result result = Run({S("key")}, [] {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(99);
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("Unable to write to %1. %2\n").arg(File("HexKey.key"), S(std::strerror(EACCES))));
+}
+
+// A recorded language file that cannot be used is named with the reason; the Spanish texts follow.
+TEST_F(CliTest, ALanguageFileThatCannotBeUsedIsNamed) {
+    WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=broken.lan\r\n");
+    WriteAll(File("broken.lan"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"));
+    Result result = Run({S("key")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              S("No se pudo usar el archivo de idioma %1: no contiene ningún texto del idioma\n").arg(File("broken.lan")));
+    EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
+
+    QFile::remove(File("broken.lan"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("broken.lan")).constData(), 0600), 0);
+    result = Run({S("key")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, S("No se pudo usar el archivo de idioma %1: Not a regular file\n").arg(File("broken.lan")));
+}
+
+// A long key is an error naming the file and the limit, never a shorter key; a number that is none
+// names the file and its line.
+TEST_F(CliTest, KeyFileErrorsNameTheFile) {
+    QByteArrayList items;
+    for (int i = 0; i < 700; ++i)
+        items.append(QByteArray::number(i % 250));
+    WriteAll(File("long.key"), "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n");
+    WriteAll(File("bad.key"), "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n\r\n[XOR]\r\nKEY=1,0x\r\n");
+    const struct {
+        const char* key;
+        QString error;
+    } cases[] = {
+        {"long.key", S("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.\n").arg(File("long.key"))},
+        {"bad.key", S("%1, línea 7: '0x' is not a valid integer value\n").arg(File("bad.key"))},
+    };
+    for (const auto& c : cases) {
+        const Result result = Run({S("key"), S("--key"), File(c.key)});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.error);
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
     const Result result = Run({S("key")}, [] {
         const int full = ::open("/dev/full", O_WRONLY);

@@ -152,6 +152,48 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
     EXPECT_EQ(result.out, QString());
 }
 
+// The keys kept when the key in force was replaced: listed oldest first with their moments, and
+// tried by check, newest first, when none of the other keys fits.
+TEST_F(WrongKeyTest, CheckTriesTheKeptKeysAndKeyListsThem) {
+    ASSERT_TRUE(QDir().mkpath(File("keys")));
+    WriteAll(File("keys/HexKey-20250101-101010.key"), KeyFileText(Other));
+    WriteAll(File("keys/HexKey-20250101-101010-2.key"), KeyFileText(Third));
+    WriteAll(File("keys/HexKey-20241231-235959.key"), "[XOR]\r\nKEY=1,zz\r\n"); // cannot be read: left out
+    WriteAll(File("keys/notes.txt"), KeyFileText(Unknown));
+    WriteAll(File("keys/HexKey-2025.key"), KeyFileText(Unknown));
+    WriteScrambled("other.smp", Other);
+    WriteScrambled("third.smp", Third);
+    WriteScrambled("lost.smp", Unknown);
+
+    Result result = Run({S("key"), S("--list")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, S("2024-12-31 23:59:59  %1\n2025-01-01 10:10:10  %2\n2025-01-01 10:10:10  %3\n")
+                              .arg(File("keys/HexKey-20241231-235959.key"), File("keys/HexKey-20250101-101010.key"),
+                                   File("keys/HexKey-20250101-101010-2.key")));
+
+    result = Run({S("check"), S("song.smp"), S("other.smp"), S("third.smp"), S("lost.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              S("song.smp: does not look like MP3; unscrambled into MP3 by %1\n"
+                "other.smp: does not look like MP3; unscrambled into MP3 by %2\n"
+                "third.smp: does not look like MP3; unscrambled into MP3 by %3\n"
+                "lost.smp: does not look like MP3; no key unscrambles it into MP3\n")
+                  .arg(File("HexKey.key"), File("keys/HexKey-20250101-101010.key"),
+                       File("keys/HexKey-20250101-101010-2.key")));
+
+    // After the --key files: a kept key fits where they do not.
+    result = Run({S("check"), S("--key"), S("other.key"), S("third.smp")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, S("third.smp: does not look like MP3; unscrambled into MP3 by %1\n")
+                              .arg(File("keys/HexKey-20250101-101010-2.key")));
+
+    // No kept keys: nothing listed.
+    QDir(File("keys")).removeRecursively();
+    result = Run({S("key"), S("--list")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, QString());
+}
+
 TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
     WriteAll(File("noise.mp3"), QByteArray(8192, '\x5A'));
     WriteAll(File("noise.smp"), QByteArray(8192, '\x5A'));
