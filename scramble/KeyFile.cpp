@@ -152,8 +152,8 @@ QString KeepKey(const QByteArray& content, const QDateTime& moment) {
     CreatePrivateFolder(withoutSlash);
     const QString stamp = moment.toString(KeptKeyStampFormat);
     for (int copy = 1;; ++copy) {
-        const QString path = folder + KeptKeyPrefix + stamp +
-                             (copy > 1 ? u'-' + QString::number(copy) : QString()) + QStringLiteral(".key");
+        const QString path = folder + KeptKeyPrefix + stamp + (copy > 1 ? u'-' + QString::number(copy) : QString()) +
+                             QStringLiteral(".key");
         UniqueFd fd(::open(PathToBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
         if (!fd && errno == EEXIST)
             continue;
@@ -253,7 +253,8 @@ std::vector<KeptKey> KeptKeys() {
         const QDateTime replaced =
             match.hasMatch() ? QDateTime::fromString(match.captured(1), KeptKeyStampFormat) : QDateTime();
         if (replaced.isValid())
-            found.push_back({{KeptKeysFolder() + fileName, replaced}, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+            found.push_back(
+                {{KeptKeysFolder() + fileName, replaced}, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.key.replaced != b.key.replaced ? a.key.replaced < b.key.replaced : a.copy < b.copy;

@@ -195,7 +195,8 @@ QByteArray ValueOf(const QByteArray& content, const Line& line) {
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
-IniFile::IniFile(QString fileName, QByteArray content) : m_fileName(std::move(fileName)), m_content(std::move(content)) {}
+IniFile::IniFile(QString fileName, QByteArray content)
+    : m_fileName(std::move(fileName)), m_content(std::move(content)) {}
 
 QByteArray IniFile::Content() const {
     return m_content ? *m_content : ReadContent(m_fileName).value_or(QByteArray());

@@ -27,8 +27,8 @@ TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
         bool scramble;
     } cases[] = {
         {"Song.SMP", "Song.mp3", "Convertir a .mp3", "Convertir a .mp3", "Normalizar mp3 resultante.", "mp3", false},
-        {"track.mp3", "track.smp", "Convertir a .smp", "Convertir a .smp", "Normalizar mp3 antes de convertirlo",
-         "smp", true},
+        {"track.mp3", "track.smp", "Convertir a .smp", "Convertir a .smp", "Normalizar mp3 antes de convertirlo", "smp",
+         true},
         // The buttons still show the direction that track.mp3 set.
         {"voice.wav", "voice", "Convertir a ", "Convertir", "Normalizar mp3 antes de convertirlo", "", true},
     };

@@ -57,8 +57,8 @@ TEST_F(KeyWindowTest, TheSingleFileDirectionFollowsTheFileNamesTarget) {
     const struct {
         const char* name;
         std::optional<bool> scramble; // what the name implies
-    } names[] = {{"a.mp3", true}, {"b.MP3", true}, {"c.smp", false}, {"d.Smp", false}, {"e.wav", std::nullopt},
-                 {"f", std::nullopt}};
+    } names[] = {{"a.mp3", true},  {"b.MP3", true},         {"c.smp", false},
+                 {"d.Smp", false}, {"e.wav", std::nullopt}, {"f", std::nullopt}};
     int run = 0;
     for (const TAlgorithm& key : keys) {
         WriteAll(File("HexKey.key"), KeyFileText(key));
@@ -110,7 +110,8 @@ TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
          S("Cannot open file \"%1\". Not a regular file.").arg(keyFile)},
         {"over 4 MiB", [&] { WriteAll(keyFile, goodKey + QByteArray(5 << 20, '\n')); },
          S("File \"%1\" is larger than 4 MiB.").arg(keyFile)},
-        {"a number that is none", [&] { WriteAll(keyFile, KeyFileText(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
+        {"a number that is none",
+         [&] { WriteAll(keyFile, KeyFileText(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
          S("%1, línea 6: 'zz' is not a valid integer value.").arg(keyFile)},
     };
     ASSERT_TRUE(QDir(folder.Path()).mkdir(S("music")));

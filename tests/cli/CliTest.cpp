@@ -133,8 +133,9 @@ TEST_F(CliTest, ALanguageFileThatCannotBeUsedIsNamed) {
     WriteAll(File("broken.lan"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"));
     Result result = Run({S("key")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err,
-              S("No se pudo usar el archivo de idioma %1: no contiene ningún texto del idioma\n").arg(File("broken.lan")));
+    EXPECT_EQ(
+        result.err,
+        S("No se pudo usar el archivo de idioma %1: no contiene ningún texto del idioma\n").arg(File("broken.lan")));
     EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
 
     QFile::remove(File("broken.lan"));
@@ -156,7 +157,8 @@ TEST_F(CliTest, KeyFileErrorsNameTheFile) {
         const char* key;
         QString error;
     } cases[] = {
-        {"long.key", S("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.\n").arg(File("long.key"))},
+        {"long.key",
+         S("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.\n").arg(File("long.key"))},
         {"bad.key", S("%1, línea 7: '0x' is not a valid integer value\n").arg(File("bad.key"))},
     };
     for (const auto& c : cases) {

@@ -134,12 +134,21 @@ TEST(Language, DefaultsAndKeys) {
     for (int i = 0; i < LanguageEntryCount; ++i) {
         EXPECT_FALSE(language.Texts[i].isEmpty()) << i;
         const auto entry = static_cast<Text>(i);
-        const QMap<Text, int> placeholders{{Text::KEY_NOT_LOADED, 2}, {Text::KEY_TOO_LONG, 2},
-                                           {Text::KEY_FILE_LINE, 3}, {Text::LANGUAGE_FILE_UNUSABLE, 2}};
-        const bool hasPlaceholder =
-            QList<int>{25, 28, 29, 36, 39, 40, int(Text::NOT_MP3_RESULTS), int(Text::NOT_MP3_SOURCES),
-                       int(Text::VIEW_LEFT_MOUNTED), int(Text::KEPT_KEYS)}
-                .contains(i);
+        const QMap<Text, int> placeholders{{Text::KEY_NOT_LOADED, 2},
+                                           {Text::KEY_TOO_LONG, 2},
+                                           {Text::KEY_FILE_LINE, 3},
+                                           {Text::LANGUAGE_FILE_UNUSABLE, 2}};
+        const bool hasPlaceholder = QList<int>{25,
+                                               28,
+                                               29,
+                                               36,
+                                               39,
+                                               40,
+                                               int(Text::NOT_MP3_RESULTS),
+                                               int(Text::NOT_MP3_SOURCES),
+                                               int(Text::VIEW_LEFT_MOUNTED),
+                                               int(Text::KEPT_KEYS)}
+                                        .contains(i);
         EXPECT_EQ(language.Texts[i].count(u"%s"_s), placeholders.value(entry, hasPlaceholder ? 1 : 0)) << i;
         EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED) << i;
     }
