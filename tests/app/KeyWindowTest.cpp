@@ -17,15 +17,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QByteArray KeyFileText(const TAlgorithm& settings) {
-    QByteArrayList items;
-    for (const std::uint8_t byte : settings.Key)
-        items.append(QByteArray::number(byte));
-    return "[ROTATE]\r\nKIND=" + QByteArray::number(settings.RotateKind) +
-           "\r\nTIME=" + QByteArray::number(settings.RotateTime) +
-           "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
-}
-
 class KeyWindowTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -61,7 +52,7 @@ TEST_F(KeyWindowTest, TheSingleFileDirectionFollowsTheFileNamesTarget) {
                  {"d.Smp", false}, {"e.wav", std::nullopt}, {"f", std::nullopt}};
     int run = 0;
     for (const TAlgorithm& key : keys) {
-        WriteAll(File("HexKey.key"), KeyFileText(key));
+        WriteAll(File("HexKey.key"), KeyFileOf(key));
         window = Start();
         ASSERT_EQ(*Algorithm(), key);
         for (const auto& name : names) {
@@ -98,7 +89,7 @@ TEST_F(KeyWindowTest, TheSingleFileDirectionFollowsTheFileNamesTarget) {
 // folder) and to play a ".smp", naming the file, the reason and the way out, until a key loads.
 TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
     const QString keyFile = File("HexKey.key");
-    const QByteArray goodKey = KeyFileText(MakeSettings({1, 2, 3}, 0, 0, 0));
+    const QByteArray goodKey = KeyFileOf(MakeSettings({1, 2, 3}, 0, 0, 0));
     const struct {
         const char* what;
         std::function<void()> make;
@@ -110,8 +101,7 @@ TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
          S("Cannot open file \"%1\". Not a regular file.").arg(keyFile)},
         {"over 4 MiB", [&] { WriteAll(keyFile, goodKey + QByteArray(5 << 20, '\n')); },
          S("File \"%1\" is larger than 4 MiB.").arg(keyFile)},
-        {"a number that is none",
-         [&] { WriteAll(keyFile, KeyFileText(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
+        {"a number that is none", [&] { WriteAll(keyFile, KeyFileOf(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
          S("%1, línea 6: 'zz' is not a valid integer value.").arg(keyFile)},
     };
     ASSERT_TRUE(QDir(folder.Path()).mkdir(S("music")));

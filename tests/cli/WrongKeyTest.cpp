@@ -9,15 +9,6 @@
 #include <QDir>
 
 namespace {
-QByteArray KeyFileText(const TAlgorithm& settings) {
-    QByteArrayList items;
-    for (const std::uint8_t byte : settings.Key)
-        items.append(QByteArray::number(byte));
-    return "[ROTATE]\r\nKIND=" + QByteArray::number(settings.RotateKind) +
-           "\r\nTIME=" + QByteArray::number(settings.RotateTime) +
-           "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
-}
-
 // The key in force (HexKey.key), two other key files and one that no test names.
 const TAlgorithm InForce = MakeSettings({0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0);
 const TAlgorithm Other = MakeSettings({0x01, 0xFF, 0x10, 200}, 1, 1, 3);
@@ -30,9 +21,9 @@ const QString SourceWarning = S(": the source does not look like MP3; is it alre
 class WrongKeyTest : public CliFixture {
 protected:
     WrongKeyTest() {
-        WriteAll(File("HexKey.key"), KeyFileText(InForce));
-        WriteAll(File("other.key"), KeyFileText(Other));
-        WriteAll(File("third.key"), KeyFileText(Third));
+        WriteAll(File("HexKey.key"), KeyFileOf(InForce));
+        WriteAll(File("other.key"), KeyFileOf(Other));
+        WriteAll(File("third.key"), KeyFileOf(Third));
         WriteToneMp3(File("song.mp3"), Tone{.seconds = 1.0});
         song = ReadAll(File("song.mp3"));
         WriteScrambled("song.smp", InForce);
@@ -156,11 +147,11 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
 // tried by check, newest first, when none of the other keys fits.
 TEST_F(WrongKeyTest, CheckTriesTheKeptKeysAndKeyListsThem) {
     ASSERT_TRUE(QDir().mkpath(File("keys")));
-    WriteAll(File("keys/HexKey-20250101-101010.key"), KeyFileText(Other));
-    WriteAll(File("keys/HexKey-20250101-101010-2.key"), KeyFileText(Third));
+    WriteAll(File("keys/HexKey-20250101-101010.key"), KeyFileOf(Other));
+    WriteAll(File("keys/HexKey-20250101-101010-2.key"), KeyFileOf(Third));
     WriteAll(File("keys/HexKey-20241231-235959.key"), "[XOR]\r\nKEY=1,zz\r\n"); // cannot be read: left out
-    WriteAll(File("keys/notes.txt"), KeyFileText(Unknown));
-    WriteAll(File("keys/HexKey-2025.key"), KeyFileText(Unknown));
+    WriteAll(File("keys/notes.txt"), KeyFileOf(Unknown));
+    WriteAll(File("keys/HexKey-2025.key"), KeyFileOf(Unknown));
     WriteScrambled("other.smp", Other);
     WriteScrambled("third.smp", Third);
     WriteScrambled("lost.smp", Unknown);

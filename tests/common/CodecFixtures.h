@@ -3,6 +3,7 @@
 #include "Codec.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QRandomGenerator>
 #include <vector>
 
@@ -15,6 +16,16 @@ inline TAlgorithm MakeSettings(std::vector<std::uint8_t> key, std::uint8_t kind 
     settings.RotateTime = time;
     settings.RotateCount = count;
     return settings;
+}
+
+// A key file holding the settings, as the key dialog would write them (decimal key items).
+inline QByteArray KeyFileOf(const TAlgorithm& settings) {
+    QByteArrayList items;
+    for (const std::uint8_t byte : settings.Key)
+        items.append(QByteArray::number(byte));
+    return "[ROTATE]\r\nKIND=" + QByteArray::number(settings.RotateKind) +
+           "\r\nTIME=" + QByteArray::number(settings.RotateTime) +
+           "\r\nCOUNT=" + QByteArray::number(settings.RotateCount) + "\r\n[XOR]\r\nKEY=" + items.join(',') + "\r\n";
 }
 
 // Bytes of random value, for file fixtures.
