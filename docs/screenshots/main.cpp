@@ -8,6 +8,7 @@
 #include "MensajesFrm.h"
 #include "MzkLevel.h"
 #include "MzkProgressFrm.h"
+#include "ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,8 +83,10 @@ QImage ProgressWindowWithTwoBars() {
     return Grab(window);
 }
 
-// The Spanish texts and the default settings of a key file that does not exist.
+// The Spanish texts and the default settings of a key file that does not exist; the kept keys'
+// folder of a user's program folder.
 QImage KeyDialog() {
+    SetProgramFolder(QStringLiteral("/home/ana/Tolvane"));
     TLanguage spanish;
     GetDefaultLanguage(spanish);
     TfrmKey dialog;
