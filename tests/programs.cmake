@@ -84,6 +84,7 @@ tolvane_test_program(app
         ConversionTest.cpp
         ErrorDisplayTest.cpp
         KeyDialogTest.cpp
+        KeyWindowTest.cpp
         NotMp3WarningTest.cpp
         PlayerTest.cpp
         ProgramTest.cpp
