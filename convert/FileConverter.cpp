@@ -146,15 +146,11 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
         qint64 stepped = 0;
         for (std::size_t got; (got = input.ReadNext(buffer, std::size_t(ChunkSize), position)) > 0;) {
             StopWhenTerminating();
-            const auto sniff = [&] {
-                if (sniffer.Wanted())
-                    sniffer.Feed(std::uint64_t(position), {buffer, got});
-            };
             if (scramble)
-                sniff();
+                sniffer.Feed({buffer, got});
             TransformBuffer(*settings, buffer, got, keyPosition, scramble);
             if (!scramble)
-                sniff();
+                sniffer.Feed({buffer, got});
             output.Write(buffer, got);
             position += qint64(got);
             for (const qint64 blocks = Blocks(position, steps.bytesPerStep); stepped < blocks; ++stepped)

@@ -6,8 +6,9 @@
 // What a caller does around the copy of one file, for example levelling the loudness of the MP3
 // side. Any may be empty. afterCopy runs only when the destination was written completely.
 // mp3Side runs after the copy, before the destination replaces anything, with whether the MP3
-// side (the source when scrambling, the result when unscrambling) looks like MP3 (Mp3Sniffer.h);
-// an exception from it abandons the conversion, and nothing is written.
+// side (the source when scrambling, the result when unscrambling) looks like MP3 from its first
+// byte to its last (Mp3Sniffer.h, checked as the bytes pass); an exception from it abandons the
+// conversion, and nothing is written.
 struct ConvertHooks {
     std::function<void(const QString& source)> beforeCopy;
     std::function<void(const QString& destination)> afterCopy;

@@ -6,10 +6,17 @@
 #include "Mp3Sniffer.h"
 #include "ReadFullyAt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// What one read takes: large enough that reading costs what the disk and page cache do, small
+// enough to stay in the processor's cache while every form of it is sniffed.
+constexpr std::size_t ChunkSize = 256 * 1024;
+} // namespace
 
 Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
     m_fd = UniqueFd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -18,46 +25,45 @@ Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
         ThrowFileError(FileError::Open, m_path, errno);
     if (S_ISDIR(info.st_mode))
         ThrowFileError(FileError::Open, m_path, EISDIR);
+    ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 bool Mp3FileProbe::LooksLikeMp3() {
-    return Sniff(nullptr);
+    return LooksLikeMp3(std::vector<const TAlgorithm*>{nullptr}).front();
 }
 
 bool Mp3FileProbe::LooksLikeMp3(const TAlgorithm& unscramble) {
-    return Sniff(&unscramble);
+    return LooksLikeMp3(std::vector<const TAlgorithm*>{&unscramble}).front();
 }
 
-bool Mp3FileProbe::Sniff(const TAlgorithm* unscramble) {
-    if (!m_startRead) {
-        m_start = ReadAt(0, Mp3Sniffer::Window);
-        m_startRead = true;
-    }
-    Mp3Sniffer sniffer;
-    for (std::optional<std::uint64_t> offset = 0; offset; offset = sniffer.Wanted()) {
-        std::vector<std::uint8_t> bytes;
-        if (*offset < m_start.size())
-            bytes.assign(m_start.begin() + std::ptrdiff_t(*offset), m_start.end());
-        else if (m_start.size() == Mp3Sniffer::Window)
-            bytes = ReadAt(*offset, Mp3Sniffer::Window);
-        if (bytes.empty())
-            break; // the file ends before what the sniffer wants
-        if (unscramble) {
-            // The key position of a byte is its offset, taken round the key.
-            const std::size_t keyLength = unscramble->Key.size();
-            auto position = std::int32_t(keyLength ? *offset % keyLength : 0);
-            TransformBuffer(*unscramble, bytes.data(), bytes.size(), position, false);
+std::vector<bool> Mp3FileProbe::LooksLikeMp3(const std::vector<const TAlgorithm*>& forms) {
+    std::vector<Mp3Sniffer> sniffers(forms.size());
+    std::vector<std::int32_t> keyPositions(forms.size(), 0);
+    std::vector<std::uint8_t> bytes(ChunkSize);
+    std::vector<std::uint8_t> unscrambled(ChunkSize);
+    const auto open = [](const Mp3Sniffer& sniffer) { return !sniffer.Failed(); };
+    for (std::uint64_t offset = 0; std::any_of(sniffers.begin(), sniffers.end(), open);) {
+        const ssize_t got = ReadFullyAt(m_fd.Get(), bytes.data(), ChunkSize, std::int64_t(offset));
+        if (got < 0)
+            ThrowFileError(FileError::Read, m_path, errno);
+        if (got == 0)
+            break;
+        const auto size = std::size_t(got);
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            if (sniffers[i].Failed())
+                continue;
+            if (!forms[i]) {
+                sniffers[i].Feed({bytes.data(), size});
+                continue;
+            }
+            std::copy_n(bytes.begin(), size, unscrambled.begin());
+            TransformBuffer(*forms[i], unscrambled.data(), size, keyPositions[i], false);
+            sniffers[i].Feed({unscrambled.data(), size});
         }
-        sniffer.Feed(*offset, bytes);
+        offset += size;
     }
-    return sniffer.LooksLikeMp3();
-}
-
-std::vector<std::uint8_t> Mp3FileProbe::ReadAt(std::uint64_t offset, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    const ssize_t got = ReadFullyAt(m_fd.Get(), bytes.data(), size, std::int64_t(offset));
-    if (got < 0)
-        ThrowFileError(FileError::Read, m_path, errno);
-    bytes.resize(std::size_t(got));
-    return bytes;
+    std::vector<bool> answers;
+    for (const Mp3Sniffer& sniffer : sniffers)
+        answers.push_back(sniffer.LooksLikeMp3());
+    return answers;
 }

@@ -8,9 +8,11 @@
 
 struct TAlgorithm;
 
-// Tells whether a file looks like MP3 as it is, or once unscrambled with given settings, from the
-// bytes at its start that the sniffer asks for (Mp3Sniffer.h); the rest of the file is never read.
-// The file stays open while the object lives, and its first bytes are read once for every question.
+// Tells whether a whole file looks like MP3 (Mp3Sniffer.h) as it is, or once unscrambled with given
+// settings. The file is read from its start, in one pass for all the questions asked together, up
+// to its end while any of them may still be answered yes; a question is settled "no" as soon as the
+// bytes read show it (for a file that is not MP3 in that form, within the first frames or the junk
+// allowed before them), and reading stops once all are.
 class Mp3FileProbe {
 public:
     // Raises "Cannot open file "%s". %s" (also for a folder). A named pipe or a device is opened
@@ -20,14 +22,10 @@ public:
     // Raise "Cannot read file "%s". %s".
     bool LooksLikeMp3();
     bool LooksLikeMp3(const TAlgorithm& unscramble);
+    // The answers for the file as it is (a null entry) and unscrambled with each of the settings.
+    std::vector<bool> LooksLikeMp3(const std::vector<const TAlgorithm*>& forms);
 
 private:
-    bool Sniff(const TAlgorithm* unscramble);
-    // Up to size bytes at offset; fewer at the end of the file.
-    std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t size);
-
     QString m_path;
     UniqueFd m_fd;
-    std::vector<std::uint8_t> m_start; // the first bytes, once read
-    bool m_startRead = false;
 };

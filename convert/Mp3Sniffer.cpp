@@ -1,87 +1,253 @@
 #include "Mp3Sniffer.h"
 
+#include "Mp3Granule.h"
+
 #include <algorithm>
-#include <array>
+#include <cstring>
+#include <optional>
 
 namespace {
+using Header = Mp3Sniffer::Header;
+
 constexpr std::size_t HeaderSize = 4;
+constexpr std::size_t CrcSize = 2;
 constexpr std::size_t Id3HeaderSize = 10;
+constexpr std::size_t Id3v1Size = 128;
+constexpr std::size_t ApeFooterSize = 32;
+// Consecutive frames that make the first frame found after junk believable.
+constexpr int SyncFrames = 4;
+// The longest frame: free format at 640 kbit/s and 32 kHz.
+constexpr std::size_t MaxFrameLength = 144 * 640000 / 32000 + 1;
+// Bytes added to what the carried bytes hold at a time while a look needs more of them.
+constexpr std::size_t CarryStep = 16 * 1024;
 
 // Layer III bit rates in kbit/s by bit-rate index 1 to 14: MPEG-1; MPEG-2 and 2.5.
-constexpr std::array<std::array<std::uint16_t, 14>, 2> BitRates{{
+constexpr unsigned BitRates[2][14] = {
     {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
     {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-}};
-constexpr std::array<std::uint32_t, 3> Mpeg1SampleRates{44100, 48000, 32000};
-
-// What a frame header says, as far as the sniffer uses it.
-struct FrameHeader {
-    unsigned version; // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    std::uint32_t sampleRate;
-    std::size_t length; // of the whole frame, header included
-
-    bool Alike(const FrameHeader& other) const { return version == other.version && sampleRate == other.sampleRate; }
 };
+constexpr unsigned Mpeg1SampleRates[3] = {44100, 48000, 32000};
 
-// The frame header at p (four bytes), when they are a valid layer III one with a bit rate of the
-// table. Layers I and II are left out: they are not MP3, and a file scrambled by a bit rotation
-// alone shows layer III headers as layer I or II ones.
-std::optional<FrameHeader> ParseHeader(const std::uint8_t* p) {
+bool Mpeg1(const Header& header) {
+    return header.version == 3;
+}
+
+unsigned Channels(const Header& header) {
+    return header.mode == 3 ? 1 : 2;
+}
+
+bool HasCrc(const Header& header) {
+    return (header.flags & 0x100) == 0; // the protection bit is 0 when a CRC follows
+}
+
+unsigned SampleRate(const Header& header) {
+    return Mpeg1SampleRates[header.sampleRateIndex] >> (Mpeg1(header) ? 0 : header.version == 2 ? 1 : 2);
+}
+
+// Where the side information begins in a frame.
+std::size_t SideInfoOffset(const Header& header) {
+    return HeaderSize + (HasCrc(header) ? CrcSize : 0);
+}
+
+// Bytes of header, CRC and side information at the start of a frame.
+std::size_t FrameStart(const Header& header) {
+    const std::size_t sideInfo = Mpeg1(header) ? (Channels(header) == 1 ? 17 : 32) : (Channels(header) == 1 ? 9 : 17);
+    return SideInfoOffset(header) + sideInfo;
+}
+
+// The frame header at p (four bytes), when they are a valid layer III one. Layers I and II are
+// left out: they are not MP3, and a file scrambled by a bit rotation alone shows layer III headers
+// as layer I or II ones.
+std::optional<Header> ParseHeader(const std::uint8_t* p) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
         return std::nullopt;
-    const unsigned version = (p[1] >> 3) & 3u;
+    Header header;
+    header.version = (p[1] >> 3) & 3u;
     const unsigned layer = (p[1] >> 1) & 3u;
-    const unsigned bitRateIndex = p[2] >> 4;
-    const unsigned sampleRateIndex = (p[2] >> 2) & 3u;
-    const unsigned padding = (p[2] >> 1) & 1u;
+    header.bitRateIndex = p[2] >> 4;
+    header.sampleRateIndex = (p[2] >> 2) & 3u;
+    header.padding = (p[2] >> 1) & 1u;
+    header.mode = p[3] >> 6;
+    header.modeExtension = (p[3] >> 4) & 3u;
     const unsigned emphasis = p[3] & 3u;
-    if (version == 1 || layer != 1 || bitRateIndex == 0 || bitRateIndex == 15 || sampleRateIndex == 3 || emphasis == 2)
+    if (header.version == 1 || layer != 1 || header.bitRateIndex == 15 || header.sampleRateIndex == 3 ||
+        emphasis == 2)
         return std::nullopt;
-    const bool mpeg1 = version == 3;
-    const std::uint32_t bitRate = BitRates[mpeg1 ? 0 : 1][bitRateIndex - 1] * 1000u;
-    const std::uint32_t sampleRate = Mpeg1SampleRates[sampleRateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    const std::size_t length = (mpeg1 ? 144 : 72) * bitRate / sampleRate + padding;
-    return FrameHeader{version, sampleRate, length};
+    header.flags = (p[1] & 1u) << 8 | (p[2] & 1u) << 4 | (p[3] & 0x0Fu);
+    if (header.bitRateIndex != 0) {
+        const unsigned bitRate = BitRates[Mpeg1(header) ? 0 : 1][header.bitRateIndex - 1] * 1000u;
+        header.length = (Mpeg1(header) ? 144 : 72) * bitRate / SampleRate(header);
+    }
+    return header;
 }
 
-// The number of frame headers chained from position, when every one of them that lies within the
-// bytes is valid and like the first; 0 otherwise. An ID3v1 tag may end the chain.
-int ChainLength(std::span<const std::uint8_t> bytes, std::size_t position) {
-    if (position + HeaderSize > bytes.size())
-        return 0;
-    const std::optional<FrameHeader> first = ParseHeader(bytes.data() + position);
-    if (!first)
-        return 0;
-    int count = 1;
-    for (std::size_t next = position + first->length; next < bytes.size(); ++count) {
-        if (next + 3 <= bytes.size() &&
-            std::equal(bytes.begin() + std::ptrdiff_t(next), bytes.begin() + std::ptrdiff_t(next + 3), "TAG"))
-            break;
-        if (next + HeaderSize > bytes.size())
-            return bytes[next] == 0xFF ? count : 0; // only the start of the next header is there
-        const std::optional<FrameHeader> header = ParseHeader(bytes.data() + next);
-        if (!header || !header->Alike(*first))
-            return 0;
-        next += header->length;
-    }
-    return count;
+// Whether a frame may follow the first one: all but the bit rate, the padding and the mode extension
+// stay; a free-format stream stays free format.
+bool Alike(const Header& header, const Header& first) {
+    return header.version == first.version && header.sampleRateIndex == first.sampleRateIndex &&
+           header.mode == first.mode && header.flags == first.flags &&
+           (header.bitRateIndex == 0) == (first.bitRateIndex == 0);
 }
 
-// Whether audio frames follow: a chain of at least two headers anywhere in the bytes, or, right
-// after an ID3v2 tag, one header at their start.
-bool AudioFrames(std::span<const std::uint8_t> bytes, bool afterTag) {
-    if (afterTag && ChainLength(bytes, 0) >= 1)
-        return true;
-    for (std::size_t position = 0; position + HeaderSize <= bytes.size(); ++position) {
-        if (bytes[position] == 0xFF && ChainLength(bytes, position) >= 2)
-            return true;
+// Reads bits from the most significant one on.
+class BitReader {
+public:
+    explicit BitReader(const std::uint8_t* bytes) : m_bytes(bytes) {}
+    unsigned Read(unsigned count) {
+        unsigned value = 0;
+        for (unsigned i = 0; i < count; ++i, ++m_bit)
+            value = value << 1 | ((m_bytes[m_bit >> 3] >> (7 - (m_bit & 7))) & 1u);
+        return value;
     }
-    return false;
+
+private:
+    const std::uint8_t* m_bytes;
+    std::size_t m_bit = 0;
+};
+
+// What the side information says: how far back the main data begins, and each granule of each
+// channel in the order of the main data.
+struct SideInfo {
+    unsigned mainDataBegin = 0;
+    unsigned bits = 0; // of all granules
+    std::array<Mp3Granule, 4> granules;
+    unsigned granuleCount = 0;
+};
+
+// Scale-factor lengths of MPEG-1 by scalefac_compress.
+constexpr unsigned ScaleFactorLengths[16][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {3, 0}, {1, 1}, {1, 2}, {1, 3},
+                                                {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}, {4, 2}, {4, 3}};
+
+// Bits of the scale factors of an MPEG-1 granule. In the second granule of long blocks, the groups of
+// bands whose scfsi bit is set reuse the first granule's and take no bits.
+unsigned Mpeg1ScaleFactorBits(unsigned compress, unsigned blockType, bool mixed, unsigned granule, unsigned scfsi) {
+    const unsigned first = ScaleFactorLengths[compress][0];
+    const unsigned second = ScaleFactorLengths[compress][1];
+    if (blockType == 2)
+        return (mixed ? 17 : 18) * first + 18 * second;
+    if (granule == 0)
+        return 11 * first + 10 * second;
+    constexpr unsigned GroupBands[4] = {6, 5, 5, 5};
+    unsigned bits = 0;
+    for (unsigned group = 0; group < 4; ++group) {
+        if (!(scfsi & (8u >> group)))
+            bits += GroupBands[group] * (group < 2 ? first : second);
+    }
+    return bits;
+}
+
+// Bits of the scale factors of an MPEG-2 or 2.5 granule: four groups of bands, each length and
+// band count told by scalefac_compress, the block type and, for the right channel of intensity
+// stereo, that.
+unsigned LsfScaleFactorBits(unsigned compress, unsigned blockType, bool mixed, bool intensityRight) {
+    static constexpr unsigned Bands[6][3][4] = {
+        {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},     {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+        {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+        {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+    };
+    unsigned lengths[4] = {0, 0, 0, 0};
+    unsigned kind = 0;
+    if (!intensityRight) {
+        if (compress < 400) {
+            lengths[0] = (compress >> 4) / 5;
+            lengths[1] = (compress >> 4) % 5;
+            lengths[2] = (compress & 15) >> 2;
+            lengths[3] = compress & 3;
+            kind = 0;
+        } else if (compress < 500) {
+            compress -= 400;
+            lengths[0] = (compress >> 2) / 5;
+            lengths[1] = (compress >> 2) % 5;
+            lengths[2] = compress & 3;
+            kind = 1;
+        } else {
+            compress -= 500;
+            lengths[0] = compress / 3;
+            lengths[1] = compress % 3;
+            kind = 2;
+        }
+    } else {
+        compress >>= 1;
+        if (compress < 180) {
+            lengths[0] = compress / 36;
+            lengths[1] = (compress % 36) / 6;
+            lengths[2] = (compress % 36) % 6;
+            kind = 3;
+        } else if (compress < 244) {
+            compress -= 180;
+            lengths[0] = (compress & 63) >> 4;
+            lengths[1] = (compress & 15) >> 2;
+            lengths[2] = compress & 3;
+            kind = 4;
+        } else {
+            compress -= 244;
+            lengths[0] = compress / 3;
+            lengths[1] = compress % 3;
+            kind = 5;
+        }
+    }
+    const unsigned block = blockType == 2 ? (mixed ? 2 : 1) : 0;
+    unsigned bits = 0;
+    for (unsigned group = 0; group < 4; ++group)
+        bits += lengths[group] * Bands[kind][block][group];
+    return bits;
+}
+
+// The side information at p (after the header and CRC), when it is sane: big values within a
+// granule, a block type with window switching, Huffman tables that exist, and room for the scale
+// factors within each granule's bits.
+std::optional<SideInfo> ParseSideInfo(const std::uint8_t* p, const Header& header) {
+    BitReader bits(p);
+    const bool mpeg1 = Mpeg1(header);
+    const unsigned channels = Channels(header);
+    // Intensity stereo codes the right channel's scale factors apart in MPEG-2 and 2.5.
+    const bool intensity = header.mode == 1 && (header.modeExtension & 1);
+    SideInfo info;
+    info.mainDataBegin = bits.Read(mpeg1 ? 9 : 8);
+    bits.Read(mpeg1 ? (channels == 1 ? 5 : 3) : channels); // private bits
+    unsigned scfsi[2] = {0, 0};
+    if (mpeg1) {
+        for (unsigned channel = 0; channel < channels; ++channel)
+            scfsi[channel] = bits.Read(4);
+    }
+    for (unsigned granule = 0; granule < (mpeg1 ? 2u : 1u); ++granule) {
+        for (unsigned channel = 0; channel < channels; ++channel) {
+            Mp3Granule& g = info.granules[info.granuleCount++];
+            g.part23Length = bits.Read(12);
+            g.bigValues = bits.Read(9);
+            bits.Read(8); // global gain
+            const unsigned compress = bits.Read(mpeg1 ? 4 : 9);
+            bool mixed = false;
+            g.windowSwitching = bits.Read(1) != 0;
+            if (g.windowSwitching) {
+                g.blockType = bits.Read(2);
+                mixed = bits.Read(1) != 0;
+                g.tables[0] = bits.Read(5);
+                g.tables[1] = bits.Read(5);
+                bits.Read(3 * 3); // subblock gains
+                if (g.blockType == 0)
+                    return std::nullopt;
+            } else {
+                for (unsigned& table : g.tables)
+                    table = bits.Read(5);
+                g.region0Count = bits.Read(4);
+                g.region1Count = bits.Read(3);
+            }
+            bits.Read(mpeg1 ? 2 : 1); // preflag (MPEG-1), scalefac_scale
+            g.count1Table = bits.Read(1);
+            g.scaleFactorBits = mpeg1 ? Mpeg1ScaleFactorBits(compress, g.blockType, mixed, granule, scfsi[channel])
+                                      : LsfScaleFactorBits(compress, g.blockType, mixed, intensity && channel == 1);
+            if (g.bigValues > 288 || g.part23Length < g.scaleFactorBits)
+                return std::nullopt;
+            info.bits += g.part23Length;
+        }
+    }
+    return info;
 }
 
 // Where the ID3v2 tag that the bytes begin with ends, when they begin with a valid tag header.
-std::optional<std::uint64_t> Id3v2TagEnd(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < Id3HeaderSize || !std::equal(bytes.begin(), bytes.begin() + 3, "ID3"))
+std::optional<std::uint64_t> Id3v2TagEnd(const std::uint8_t* bytes) {
+    if (std::memcmp(bytes, "ID3", 3) != 0)
         return std::nullopt;
     const unsigned major = bytes[3];
     const unsigned flags = bytes[5];
@@ -98,43 +264,279 @@ std::optional<std::uint64_t> Id3v2TagEnd(std::span<const std::uint8_t> bytes) {
     const bool footer = major == 4 && (flags & 0x10);
     return Id3HeaderSize + size + (footer ? Id3HeaderSize : 0);
 }
+
+std::uint32_t LittleEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Whether a tag starts at p: ID3v1 or APE (with a header), where a chain of frames may end.
+bool TagStart(std::span<const std::uint8_t> view, std::size_t at) {
+    const auto starts = [&](const char* text) {
+        const std::size_t size = std::strlen(text);
+        return at + size <= view.size() && std::memcmp(view.data() + at, text, size) == 0;
+    };
+    return starts("TAG") || starts("APETAGEX");
+}
 } // namespace
 
-void Mp3Sniffer::Region::Take(std::uint64_t at, std::span<const std::uint8_t> data) {
-    const std::uint64_t next = offset + bytes.size();
-    if (Full() || next < at || next >= at + data.size())
-        return;
-    const auto from = std::size_t(next - at);
-    const std::size_t count = std::min(data.size() - from, Window - bytes.size());
-    bytes.insert(bytes.end(), data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(from + count));
+std::size_t Mp3Sniffer::FrameLength(const Header& header) const {
+    return (header.length ? header.length : m_freeLength) + (m_paddingIgnored ? 0 : header.padding);
 }
 
-std::optional<std::uint64_t> Mp3Sniffer::Wanted() const {
-    if (!m_start.Full())
-        return m_start.offset + m_start.bytes.size();
-    if (m_audio && !m_audio->Full())
-        return m_audio->offset + m_audio->bytes.size();
-    return std::nullopt;
+void Mp3Sniffer::Feed(std::span<const std::uint8_t> bytes) {
+    // Keep the last bytes of the stream for the tags at its end.
+    if (bytes.size() >= m_tail.size()) {
+        std::copy(bytes.end() - std::ptrdiff_t(m_tail.size()), bytes.end(), m_tail.begin());
+    } else {
+        std::copy(m_tail.begin() + std::ptrdiff_t(bytes.size()), m_tail.end(), m_tail.begin());
+        std::copy(bytes.begin(), bytes.end(), m_tail.end() - std::ptrdiff_t(bytes.size()));
+    }
+    m_fed += bytes.size();
+    // The carried bytes with as many new ones as the look under way needs.
+    while (!m_carry.empty() && !bytes.empty()) {
+        const std::size_t step = std::min(bytes.size(), CarryStep);
+        m_carry.insert(m_carry.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(step));
+        bytes = bytes.subspan(step);
+        const std::uint64_t carryOffset = m_next;
+        Advance(m_carry, carryOffset, false);
+        if (m_stage == Stage::Failed || m_stage == Stage::Trailer || m_next >= carryOffset + m_carry.size())
+            m_carry.clear();
+        else
+            m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(m_next - carryOffset));
+    }
+    // The rest of the new bytes as they are, keeping what the next look needs.
+    const std::uint64_t restOffset = m_fed - bytes.size();
+    if (m_carry.empty() && m_next < m_fed) {
+        Advance(bytes, restOffset, false);
+        if (m_stage != Stage::Failed && m_stage != Stage::Trailer && m_next < m_fed)
+            m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - restOffset), bytes.end());
+    }
 }
 
-void Mp3Sniffer::Feed(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    m_start.Take(offset, bytes);
-    if (!m_audio && m_start.bytes.size() >= Id3HeaderSize) {
-        if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(m_start.bytes)) {
-            m_audio = Region{*tagEnd, {}};
-            m_audio->Take(m_start.offset, m_start.bytes);
+void Mp3Sniffer::Advance(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
+    for (bool moved = true; moved;) {
+        switch (m_stage) {
+        case Stage::Tags:
+            moved = AdvanceTags(view, viewOffset, final);
+            break;
+        case Stage::Sync:
+            moved = AdvanceSync(view, viewOffset, final);
+            break;
+        case Stage::Frames:
+            moved = AdvanceFrames(view, viewOffset, final);
+            break;
+        case Stage::Trailer:
+        case Stage::Failed:
+            moved = false;
+            break;
         }
     }
-    if (m_audio)
-        m_audio->Take(offset, bytes);
+}
+
+// Skips ID3v2 tags and zero bytes; true when the search for the first frame begins.
+bool Mp3Sniffer::AdvanceTags(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
+    while (m_next < viewOffset + view.size()) {
+        const std::size_t at = std::size_t(m_next - viewOffset);
+        if (view[at] == 0) {
+            ++m_next;
+            continue;
+        }
+        if (view[at] == 'I') {
+            if (at + Id3HeaderSize > view.size() && !final)
+                return false;
+            if (at + Id3HeaderSize <= view.size()) {
+                if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(view.data() + at)) {
+                    m_next += *tagEnd;
+                    m_afterTag = true;
+                    continue;
+                }
+            }
+        }
+        m_junkStart = m_next;
+        m_stage = Stage::Sync;
+        return true;
+    }
+    if (final)
+        Fail();
+    return false;
+}
+
+// Looks for the first frame, within MaxJunk bytes; true when found.
+bool Mp3Sniffer::AdvanceSync(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
+    for (; m_next < viewOffset + view.size(); ++m_next) {
+        if (m_next - m_junkStart > MaxJunk) {
+            Fail();
+            return false;
+        }
+        const std::size_t at = std::size_t(m_next - viewOffset);
+        if (view[at] != 0xFF)
+            continue;
+        const Found found = FirstFrameAt(view, at, final);
+        if (found == Found::NeedMore)
+            return false;
+        if (found == Found::Yes) {
+            m_stage = Stage::Frames;
+            return true;
+        }
+    }
+    if (final)
+        Fail();
+    return false;
+}
+
+// Whether the first frame is at view[at]: SyncFrames frames chained from it, fewer when a tag or
+// the end of the stream follows (two at least, or one right after an ID3v2 tag). Sets the first
+// header and, for free format, the frame length, which the next header with the same bits tells.
+// Some encoders set the padding bit without padding (shine at 32 kHz): a stream whose frames chain
+// only so is taken as such throughout.
+Mp3Sniffer::Found Mp3Sniffer::FirstFrameAt(std::span<const std::uint8_t> view, std::size_t at, bool final) {
+    if (at + HeaderSize > view.size())
+        return final ? Found::No : Found::NeedMore;
+    const std::optional<Header> first = ParseHeader(view.data() + at);
+    if (!first)
+        return Found::No;
+    m_first = *first;
+    m_paddingIgnored = false;
+    const Found found = ChainAt(view, at, final);
+    if (found != Found::No || !first->padding)
+        return found;
+    m_paddingIgnored = true;
+    const Found withoutPadding = ChainAt(view, at, final);
+    m_paddingIgnored = withoutPadding == Found::Yes;
+    return withoutPadding;
+}
+
+// Whether frames like the first one chain from view[at], as FirstFrameAt tells.
+Mp3Sniffer::Found Mp3Sniffer::ChainAt(std::span<const std::uint8_t> view, std::size_t at, bool final) {
+    const Found short_ = final ? Found::No : Found::NeedMore;
+    if (m_first.bitRateIndex == 0) {
+        std::size_t next = at + FrameStart(m_first) + 1;
+        for (; next + HeaderSize <= view.size() && next <= at + MaxFrameLength; ++next) {
+            const std::optional<Header> header = ParseHeader(view.data() + next);
+            if (header && Alike(*header, m_first))
+                break;
+        }
+        if (next + HeaderSize > view.size())
+            return short_;
+        if (next > at + MaxFrameLength)
+            return Found::No;
+        m_freeLength = next - at - (m_paddingIgnored ? 0 : m_first.padding);
+    }
+    int frames = 1;
+    const int enough = m_afterTag && m_next == m_junkStart ? 1 : 2;
+    for (std::size_t next = at + FrameLength(m_first); frames < SyncFrames; ++frames) {
+        if (next + HeaderSize > view.size())
+            return final && frames >= enough ? Found::Yes : short_;
+        const std::optional<Header> header = ParseHeader(view.data() + next);
+        if (!header || !Alike(*header, m_first))
+            return frames >= enough && TagStart(view, next) ? Found::Yes : Found::No;
+        next += FrameLength(*header);
+    }
+    return Found::Yes;
+}
+
+// Checks frame after frame; true when the frames end and the trailer begins.
+bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
+    while (m_next < viewOffset + view.size()) {
+        const std::size_t at = std::size_t(m_next - viewOffset);
+        if (at + HeaderSize > view.size()) {
+            // At the end, the start of a header cut off.
+            if (final && view[at] != 0xFF)
+                Fail();
+            return false;
+        }
+        const std::optional<Header> header = ParseHeader(view.data() + at);
+        if (!header || !Alike(*header, m_first)) {
+            m_audioEnd = m_next;
+            m_stage = Stage::Trailer;
+            return true;
+        }
+        const std::size_t length = FrameLength(*header);
+        const std::size_t start = FrameStart(*header);
+        if (length < start) {
+            Fail();
+            return false;
+        }
+        // A frame cut off at the end is fine; otherwise the next bytes tell.
+        if (at + length > view.size()) {
+            if (final && at + start <= view.size() && !ParseSideInfo(view.data() + at + SideInfoOffset(*header), *header))
+                Fail();
+            return false;
+        }
+        if (!CheckFrame(*header, view.subspan(at, length))) {
+            Fail();
+            return false;
+        }
+        m_next += length;
+    }
+    return false;
+}
+
+// Checks a whole frame: its side information, where its main data lies, and its Huffman codes.
+bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> frame) {
+    const std::optional<SideInfo> side = ParseSideInfo(frame.data() + SideInfoOffset(header), header);
+    if (!side)
+        return false;
+    // Main data begins main_data_begin bytes before this frame's own, after the previous frame's
+    // ended (unless it lies before the first frame), and ends within this frame.
+    const std::span<const std::uint8_t> mainData = frame.subspan(FrameStart(header));
+    const std::int64_t begin = std::int64_t(m_mainData) - std::int64_t(side->mainDataBegin);
+    const std::int64_t end = begin + std::int64_t((side->bits + 7) / 8);
+    if ((begin >= 0 && begin < m_mainDataEnd) || end > std::int64_t(m_mainData + mainData.size()))
+        return false;
+    m_mainDataEnd = end;
+    // The main data so far, as far back as a frame may reach.
+    m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
+    m_mainData += mainData.size();
+    constexpr std::size_t Keep = 4096;
+    if (m_reservoir.size() > 2 * Keep)
+        m_reservoir.erase(m_reservoir.begin(), m_reservoir.end() - std::ptrdiff_t(Keep));
+    const std::uint64_t reservoirStart = m_mainData - m_reservoir.size();
+    if (begin < std::int64_t(reservoirStart))
+        return true; // its main data began before the first frame
+    const std::span<const std::uint8_t> data(m_reservoir.data() + (std::uint64_t(begin) - reservoirStart),
+                                             m_reservoir.data() + m_reservoir.size());
+    std::size_t bit = 0;
+    for (unsigned i = 0; i < side->granuleCount; ++i) {
+        if (!Mp3GranuleDecodes(data, bit, side->granules[i], SampleRate(header)))
+            return false;
+        bit += side->granules[i].part23Length;
+    }
+    return true;
+}
+
+bool Mp3Sniffer::TrailerFits() const {
+    std::uint64_t rest = m_fed - m_audioEnd;
+    const std::uint8_t* end = m_tail.data() + m_tail.size();
+    if (rest >= Id3v1Size && std::memcmp(end - Id3v1Size, "TAG", 3) == 0) {
+        rest -= Id3v1Size;
+        end -= Id3v1Size;
+    }
+    if (rest >= ApeFooterSize && std::memcmp(end - ApeFooterSize, "APETAGEX", 8) == 0) {
+        const std::uint8_t* footer = end - ApeFooterSize;
+        const bool header = (LittleEndian32(footer + 20) & 0x80000000u) != 0;
+        const std::uint64_t size = LittleEndian32(footer + 12) + (header ? ApeFooterSize : 0);
+        if (size <= rest)
+            rest -= size;
+    }
+    return rest == 0;
 }
 
 bool Mp3Sniffer::LooksLikeMp3() const {
-    return m_audio ? AudioFrames(m_audio->bytes, true) : AudioFrames(m_start.bytes, false);
+    Mp3Sniffer end = *this;
+    end.Advance(end.m_carry, end.m_next, true);
+    switch (end.m_stage) {
+    case Stage::Frames:
+        return true;
+    case Stage::Trailer:
+        return end.TrailerFits();
+    default:
+        return false;
+    }
 }
 
-bool Mp3Sniffer::LooksLikeMp3(std::span<const std::uint8_t> start) {
+bool Mp3Sniffer::LooksLikeMp3(std::span<const std::uint8_t> stream) {
     Mp3Sniffer sniffer;
-    sniffer.Feed(0, start);
+    sniffer.Feed(stream);
     return sniffer.LooksLikeMp3();
 }

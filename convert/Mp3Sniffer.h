@@ -1,44 +1,79 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-// Tells from the start of a stream whether it looks like MP3: an ID3v2 tag followed by an MPEG
-// audio layer III frame header, or at least two consecutive frame headers (each where the one
-// before says the next begins) within the first Window bytes. Every header of such a chain that
-// lies within the bytes seen must be valid and of the first one's version and sample rate, which
-// makes bytes scrambled or unscrambled with another key, and random bytes, fail. (A key that leaves
-// the headers' bits alone, such as one whose XOR bytes are mostly 0, leaves the file looking like
-// MP3.)
-//
-// The bytes are handed over as they come (the whole stream, or only what Wanted() asks for): the
-// first Window bytes and, when an ID3v2 tag runs past them, Window bytes where the tag ends.
+// Tells whether a whole stream is MP3 (MPEG audio layer III), from its first byte to its last, as
+// its bytes pass:
+// - before the audio: ID3v2 tags, zero bytes, and up to MaxJunk other bytes;
+// - the audio: frames without a gap up to the end, each header where the one before says it is,
+//   valid and like the first (version, sample rate, channel mode, CRC, flags, free format or not);
+//   the side information of each frame sane (big values, block types, Huffman tables, room for the
+//   scale factors) and the bit reservoir consistent (each frame's main data begins where the ones
+//   before have ended and ends within its own frame);
+// - after the audio: nothing, the start of a frame cut off, or an APE tag and/or an ID3v1 tag that
+//   end exactly at the end.
+// A wrong key XORs one byte in every key length with a wrong value through the whole file; it meets
+// frame headers and side information all through the file unless frames and key line up, so one of
+// these checks fails. Scrambled or random bytes fail at the first frame.
 class Mp3Sniffer {
 public:
-    static constexpr std::size_t Window = 4096;
+    static constexpr std::size_t MaxJunk = 64 * 1024;
 
-    // The offset of the next bytes the sniffer needs; none once it has seen enough.
-    std::optional<std::uint64_t> Wanted() const;
-    // Bytes of the stream starting at offset; those the sniffer does not need are ignored.
-    void Feed(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    // The verdict on what was fed (when the stream ended early, on what there was).
+    // The next bytes of the stream.
+    void Feed(std::span<const std::uint8_t> bytes);
+    // Whether the verdict is "not MP3" already, whatever bytes follow.
+    bool Failed() const { return m_stage == Stage::Failed; }
+    // The verdict on the stream fed so far, taken as the whole stream.
     bool LooksLikeMp3() const;
 
-    // The same for bytes that are the whole start of a stream.
-    static bool LooksLikeMp3(std::span<const std::uint8_t> start);
+    // The verdict on a whole stream.
+    static bool LooksLikeMp3(std::span<const std::uint8_t> stream);
 
-private:
-    // A region of the stream the sniffer collects.
-    struct Region {
-        std::uint64_t offset = 0;
-        std::vector<std::uint8_t> bytes;
-        bool Full() const { return bytes.size() >= Window; }
-        void Take(std::uint64_t at, std::span<const std::uint8_t> data);
+    // What the first frame header says; the frames after it must say the same.
+    struct Header {
+        unsigned version = 0; // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+        unsigned bitRateIndex = 0;
+        unsigned sampleRateIndex = 0;
+        unsigned padding = 0;
+        unsigned mode = 0; // 1 joint stereo, 3 mono
+        unsigned modeExtension = 0;
+        unsigned flags = 0; // protection, private, copyright, original and emphasis bits
+        std::size_t length = 0; // of the frame without padding; 0 for free format, whose length the stream tells
     };
 
-    Region m_start;                // the first Window bytes
-    std::optional<Region> m_audio; // where an ID3v2 tag ends, once the tag's header has been seen
+private:
+    enum class Stage { Tags, Sync, Frames, Trailer, Failed };
+    enum class Found { Yes, No, NeedMore };
+
+    // Looks at view (stream bytes from viewOffset) from m_next on, as far as it can; final when
+    // the stream ends with view.
+    void Advance(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final);
+    bool AdvanceTags(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final);
+    bool AdvanceSync(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final);
+    bool AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final);
+    bool CheckFrame(const Header& header, std::span<const std::uint8_t> frame);
+    Found FirstFrameAt(std::span<const std::uint8_t> view, std::size_t at, bool final);
+    Found ChainAt(std::span<const std::uint8_t> view, std::size_t at, bool final);
+    std::size_t FrameLength(const Header& header) const;
+    bool TrailerFits() const;
+    void Fail() { m_stage = Stage::Failed; }
+
+    Stage m_stage = Stage::Tags;
+    std::uint64_t m_fed = 0;  // bytes fed so far
+    std::uint64_t m_next = 0; // stream offset of what is looked at next
+    std::vector<std::uint8_t> m_carry; // bytes from m_next that the next look needs together with later ones
+    std::array<std::uint8_t, 160> m_tail{}; // the last bytes fed, for the tags at the end
+    std::uint64_t m_junkStart = 0;  // where the search for the first frame began
+    bool m_afterTag = false;        // an ID3v2 tag came before the audio
+    Header m_first;                 // the first frame's header
+    std::size_t m_freeLength = 0;   // a free-format frame's length without its padding
+    bool m_paddingIgnored = false;  // the padding bits do not pad (FirstFrameAt)
+    std::uint64_t m_mainData = 0;   // main-data bytes in the frames so far
+    std::vector<std::uint8_t> m_reservoir; // the last of them
+    std::int64_t m_mainDataEnd = 0; // where the last frame's main data ended, in those bytes
+    std::uint64_t m_audioEnd = 0;   // where the frames end (Trailer)
 };

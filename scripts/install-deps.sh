@@ -5,7 +5,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
     libsdl2-dev libpulse-dev libmpg123-dev libsndfile1-dev libswresample-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libshine-dev
     lame mp3gain sox pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
     xvfb xauth x11-apps x11-utils imagemagick time

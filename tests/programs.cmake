@@ -39,7 +39,8 @@ tolvane_test_program(convert
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
         TargetExtensionTest.cpp
-    LIBRARIES convert convert_ui scramble test_sound)
+    LIBRARIES convert convert_ui scramble test_sound
+    DEPENDS shine-encode)
 
 tolvane_test_program(normalise
     SOURCES

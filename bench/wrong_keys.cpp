@@ -1,0 +1,114 @@
+// How well the MP3 check notices near-miss keys, over a corpus of real MP3 files (made by
+// tests/convert/make-mp3-corpus.sh; bench/wrong_keys.sh runs both). Each file is scrambled, for
+// every key length 1 to 64, with a random key and random rotation settings, then unscrambled with
+// keys that differ from that key at one position: for every position, one random non-zero XOR of
+// the key byte and one random single bit (or, with --all, every XOR and every bit). A near miss is
+// noticed when the result does not look like MP3. Prints, per file and in all, the share noticed,
+// and any genuine file that does not look like MP3 (a false alarm).
+//
+// Usage: bench_wrong_keys [--all] FILE...
+#include "Codec.h"
+#include "Mp3Sniffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr std::size_t MaxKeyLength = 64;
+
+struct Tally {
+    std::uint64_t keys = 0;
+    std::uint64_t noticed = 0;
+};
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool LooksLikeMp3(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key) {
+    std::vector<std::uint8_t> unscrambled = bytes;
+    std::int32_t position = 0;
+    TransformBuffer(key, unscrambled.data(), unscrambled.size(), position, false);
+    return Mp3Sniffer::LooksLikeMp3(unscrambled);
+}
+
+Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937& random) {
+    Tally tally;
+    for (std::size_t length = 1; length <= MaxKeyLength; ++length) {
+        TAlgorithm key;
+        for (std::size_t i = 0; i < length; ++i)
+            key.Key.push_back(std::uint8_t(random()));
+        key.RotateKind = std::uint8_t(random() % 3);
+        key.RotateTime = std::uint8_t(random() % 2);
+        key.RotateCount = std::uint8_t(random() % 9);
+        std::vector<std::uint8_t> scrambled = plain;
+        std::int32_t position = 0;
+        TransformBuffer(key, scrambled.data(), scrambled.size(), position, true);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::vector<std::uint8_t> changes;
+            if (all) {
+                for (unsigned change = 1; change < 256; ++change)
+                    changes.push_back(std::uint8_t(change));
+                for (unsigned bit = 0; bit < 8; ++bit)
+                    changes.push_back(std::uint8_t(1u << bit));
+            } else {
+                changes = {std::uint8_t(random() % 255 + 1), std::uint8_t(1u << (random() % 8))};
+            }
+            for (const std::uint8_t change : changes) {
+                TAlgorithm wrong = key;
+                wrong.Key[at] ^= change;
+                ++tally.keys;
+                tally.noticed += !LooksLikeMp3(scrambled, wrong);
+            }
+        }
+    }
+    return tally;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files(argv + 1, argv + argc);
+    const bool all = !files.empty() && files.front() == "--all";
+    if (all)
+        files.erase(files.begin());
+    std::vector<Tally> tallies(files.size());
+    std::vector<bool> genuine(files.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned worker = 0; worker < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++worker) {
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < files.size();) {
+                std::mt19937 random(unsigned(i) * 7919u + 1u);
+                const std::vector<std::uint8_t> plain = ReadFile(files[i]);
+                genuine[i] = Mp3Sniffer::LooksLikeMp3(plain);
+                tallies[i] = NearMisses(plain, all, random);
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    Tally total;
+    std::size_t falseAlarms = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::printf("%-50s %s  near misses noticed %6.2f %% of %llu\n", files[i].c_str(),
+                    genuine[i] ? "MP3    " : "NOT MP3", 100.0 * double(tallies[i].noticed) / double(tallies[i].keys),
+                    static_cast<unsigned long long>(tallies[i].keys));
+        total.keys += tallies[i].keys;
+        total.noticed += tallies[i].noticed;
+        falseAlarms += !genuine[i];
+    }
+    std::printf("%zu files, %zu false alarms; near-miss keys (lengths 1-%zu, every position) noticed: %.3f %% "
+                "(%llu of %llu)\n",
+                files.size(), falseAlarms, MaxKeyLength, 100.0 * double(total.noticed) / double(total.keys),
+                static_cast<unsigned long long>(total.noticed), static_cast<unsigned long long>(total.keys));
+    return falseAlarms == 0 ? 0 : 1;
+}
