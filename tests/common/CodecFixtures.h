@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <vector>
 
@@ -44,21 +45,24 @@ inline QByteArray TransformedBytes(const TAlgorithm& settings, QByteArray bytes,
     return bytes;
 }
 
-// The bytes with two chains of MP3 frame headers laid over them (MPEG-1 layer III, 128 kbit/s,
-// 48 kHz: a header every 384 bytes), one as it is from offset 0 and one scrambled with the settings
-// from offset 192, so that they look like MP3 both as they are and once unscrambled with settings.
-// For fixtures whose content is not what a test is about; the bytes should run past 580.
+// The bytes with two chains of MP3 frame starts laid over them (MPEG-1 layer III, 128 kbit/s,
+// 48 kHz, stereo: a frame every 384 bytes, each a header and side information of silent granules),
+// one as it is from offset 0 and one scrambled with the settings from offset 192, so that they look
+// like MP3 both as they are and once unscrambled with settings. For fixtures whose content is not
+// what a test is about; the bytes should run past 580.
 inline QByteArray LooksLikeMp3BothWays(QByteArray bytes, const TAlgorithm& settings) {
     constexpr std::uint8_t Header[] = {0xFF, 0xFB, 0x94, 0x00};
     constexpr qsizetype FrameLength = 384;
+    constexpr qsizetype FrameStart = 4 + 32; // the header and the side information, all 0
     for (qsizetype frame = 0; frame < bytes.size(); frame += FrameLength) {
-        for (qsizetype i = 0; i < 4; ++i) {
+        for (qsizetype i = 0; i < FrameStart; ++i) {
+            const std::uint8_t plain = i < 4 ? Header[i] : 0;
             if (frame + i < bytes.size())
-                bytes[frame + i] = char(Header[i]);
+                bytes[frame + i] = char(plain);
             const qsizetype scrambled = frame + FrameLength / 2 + i;
-            auto position = std::int32_t(scrambled);
+            auto position = std::int32_t(scrambled % qsizetype(std::max<std::size_t>(settings.Key.size(), 1)));
             if (scrambled < bytes.size())
-                bytes[scrambled] = char(TransformByte(settings, Header[i], position, true));
+                bytes[scrambled] = char(TransformByte(settings, plain, position, true));
         }
     }
     return bytes;

@@ -24,7 +24,7 @@ sound() {
     pluck) effects=(synth $seconds pluck 220 pluck 330 vol 0.8) ;;
     music) effects=(synth $seconds sine 300 synth $seconds pinknoise mix tremolo 3 60 vol 0.5) ;;
     esac
-    sox -n -r "$1" -c "$2" -b 16 -e signed-integer "$4" "${effects[@]}"
+    sox -R -n -r "$1" -c "$2" -b 16 -e signed-integer "$4" "${effects[@]}"
 }
 
 n=0
@@ -94,7 +94,7 @@ lame_file forced-ms-44k 44100 2 music -b 112 -m f
 lame_file iso-44k 44100 2 sweep -b 256 --strictly-enforce-ISO
 # Tags.
 # A cover picture of 200 x 200 grey noise.
-sox -n -r 8000 -c 1 -b 8 -e unsigned-integer -t raw "$work/cover.raw" synth 5 whitenoise
+sox -R -n -r 8000 -c 1 -b 8 -e unsigned-integer -t raw "$work/cover.raw" synth 5 whitenoise
 convert -size 200x200 -depth 8 gray:"$work/cover.raw" "$work/cover.jpg"
 lame_file id3v2-44k 44100 2 music -b 128 --add-id3v2 --tt Title --ta Artist
 lame_file id3v1-22k 22050 1 pluck -b 32 --id3v1-only --tt Title --ta Artist
