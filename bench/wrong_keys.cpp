@@ -3,12 +3,17 @@
 // every key length 1 to 64, with a random key and random rotation settings, then unscrambled with
 // keys that differ from that key at one position: for every position, one random non-zero XOR of
 // the key byte and one random single bit (or, with --all, every XOR and every bit). A near miss is
-// noticed when the result does not look like MP3. Prints, per file and in all, the share noticed,
-// and any genuine file that does not look like MP3 (a false alarm).
+// noticed when the result does not look like MP3: by the converter, which sees the whole file, and
+// by `check` (Mp3FileProbe), which reads the start and windows of it. Prints, per file and in all,
+// the shares noticed, and any genuine file that either calls "not MP3" (a false alarm).
 //
 // Usage: bench_wrong_keys [--all] FILE...
 #include "Codec.h"
+#include "Mp3FileProbe.h"
 #include "Mp3Sniffer.h"
+
+#include <QString>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,8 +31,14 @@ constexpr std::size_t MaxKeyLength = 64;
 
 struct Tally {
     std::uint64_t keys = 0;
-    std::uint64_t noticed = 0;
+    std::uint64_t noticed = 0;      // by the converter
+    std::uint64_t checkNoticed = 0; // by check
 };
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,7 +52,7 @@ bool LooksLikeMp3(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key)
     return Mp3Sniffer::LooksLikeMp3(unscrambled);
 }
 
-Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937& random) {
+Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937& random, const std::string& scratch) {
     Tally tally;
     for (std::size_t length = 1; length <= MaxKeyLength; ++length) {
         TAlgorithm key;
@@ -53,6 +64,8 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937&
         std::vector<std::uint8_t> scrambled = plain;
         std::int32_t position = 0;
         TransformBuffer(key, scrambled.data(), scrambled.size(), position, true);
+        WriteFile(scratch, scrambled);
+        Mp3FileProbe probe(QString::fromStdString(scratch));
         for (std::size_t at = 0; at < length; ++at) {
             std::vector<std::uint8_t> changes;
             if (all) {
@@ -68,6 +81,7 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937&
                 wrong.Key[at] ^= change;
                 ++tally.keys;
                 tally.noticed += !LooksLikeMp3(scrambled, wrong);
+                tally.checkNoticed += !probe.LooksLikeMp3(wrong);
             }
         }
     }
@@ -82,6 +96,10 @@ int main(int argc, char** argv) {
         files.erase(files.begin());
     std::vector<Tally> tallies(files.size());
     std::vector<bool> genuine(files.size());
+    std::vector<bool> checkGenuine(files.size());
+    char scratchFolder[] = "/tmp/tolvane-wrong-keys.XXXXXX";
+    if (!::mkdtemp(scratchFolder))
+        return 1;
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned worker = 0; worker < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++worker) {
@@ -90,25 +108,33 @@ int main(int argc, char** argv) {
                 std::mt19937 random(unsigned(i) * 7919u + 1u);
                 const std::vector<std::uint8_t> plain = ReadFile(files[i]);
                 genuine[i] = Mp3Sniffer::LooksLikeMp3(plain);
-                tallies[i] = NearMisses(plain, all, random);
+                checkGenuine[i] = Mp3FileProbe(QString::fromStdString(files[i])).LooksLikeMp3();
+                const std::string scratch = std::string(scratchFolder) + "/" + std::to_string(i) + ".smp";
+                tallies[i] = NearMisses(plain, all, random, scratch);
+                ::unlink(scratch.c_str());
             }
         });
     }
     for (std::thread& worker : workers)
         worker.join();
+    ::rmdir(scratchFolder);
     Tally total;
     std::size_t falseAlarms = 0;
+    const auto percent = [](std::uint64_t part, std::uint64_t whole) { return 100.0 * double(part) / double(whole); };
+    std::printf("%-44s %-13s %-13s %s\n", "file", "converter", "check", "near misses noticed (converter, check)");
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::printf("%-50s %s  near misses noticed %6.2f %% of %llu\n", files[i].c_str(),
-                    genuine[i] ? "MP3    " : "NOT MP3", 100.0 * double(tallies[i].noticed) / double(tallies[i].keys),
+        std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(),
+                    genuine[i] ? "MP3" : "NOT MP3", checkGenuine[i] ? "MP3" : "NOT MP3",
+                    percent(tallies[i].noticed, tallies[i].keys), percent(tallies[i].checkNoticed, tallies[i].keys),
                     static_cast<unsigned long long>(tallies[i].keys));
         total.keys += tallies[i].keys;
         total.noticed += tallies[i].noticed;
-        falseAlarms += !genuine[i];
+        total.checkNoticed += tallies[i].checkNoticed;
+        falseAlarms += !genuine[i] + !checkGenuine[i];
     }
-    std::printf("%zu files, %zu false alarms; near-miss keys (lengths 1-%zu, every position) noticed: %.3f %% "
-                "(%llu of %llu)\n",
-                files.size(), falseAlarms, MaxKeyLength, 100.0 * double(total.noticed) / double(total.keys),
-                static_cast<unsigned long long>(total.noticed), static_cast<unsigned long long>(total.keys));
+    std::printf("%zu files, %zu false alarms; near-miss keys (lengths 1-%zu, every position, %llu keys) noticed "
+                "by the converter: %.3f %%, by check: %.3f %%\n",
+                files.size(), falseAlarms, MaxKeyLength, static_cast<unsigned long long>(total.keys),
+                percent(total.noticed, total.keys), percent(total.checkNoticed, total.keys));
     return falseAlarms == 0 ? 0 : 1;
 }

@@ -13,9 +13,8 @@
 #include <unistd.h>
 
 namespace {
-// What one read takes: large enough that reading costs what the disk and page cache do, small
-// enough to stay in the processor's cache while every form of it is sniffed.
-constexpr std::size_t ChunkSize = 256 * 1024;
+// What one read of the start takes.
+constexpr std::size_t ChunkSize = 16 * 1024;
 } // namespace
 
 Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
@@ -25,7 +24,7 @@ Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
         ThrowFileError(FileError::Open, m_path, errno);
     if (S_ISDIR(info.st_mode))
         ThrowFileError(FileError::Open, m_path, EISDIR);
-    ::posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_size = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
 }
 
 bool Mp3FileProbe::LooksLikeMp3() {
@@ -37,33 +36,59 @@ bool Mp3FileProbe::LooksLikeMp3(const TAlgorithm& unscramble) {
 }
 
 std::vector<bool> Mp3FileProbe::LooksLikeMp3(const std::vector<const TAlgorithm*>& forms) {
-    std::vector<Mp3Sniffer> sniffers(forms.size());
-    std::vector<std::int32_t> keyPositions(forms.size(), 0);
-    std::vector<std::uint8_t> bytes(ChunkSize);
-    std::vector<std::uint8_t> unscrambled(ChunkSize);
-    const auto open = [](const Mp3Sniffer& sniffer) { return !sniffer.Failed(); };
-    for (std::uint64_t offset = 0; std::any_of(sniffers.begin(), sniffers.end(), open);) {
-        const ssize_t got = ReadFullyAt(m_fd.Get(), bytes.data(), ChunkSize, std::int64_t(offset));
-        if (got < 0)
-            ThrowFileError(FileError::Read, m_path, errno);
-        if (got == 0)
-            break;
-        const auto size = std::size_t(got);
-        for (std::size_t i = 0; i < forms.size(); ++i) {
-            if (sniffers[i].Failed())
-                continue;
-            if (!forms[i]) {
-                sniffers[i].Feed({bytes.data(), size});
-                continue;
-            }
-            std::copy_n(bytes.begin(), size, unscrambled.begin());
-            TransformBuffer(*forms[i], unscrambled.data(), size, keyPositions[i], false);
-            sniffers[i].Feed({unscrambled.data(), size});
-        }
-        offset += size;
-    }
     std::vector<bool> answers;
-    for (const Mp3Sniffer& sniffer : sniffers)
-        answers.push_back(sniffer.LooksLikeMp3());
+    for (const TAlgorithm* unscramble : forms)
+        answers.push_back(Answer(unscramble));
     return answers;
+}
+
+bool Mp3FileProbe::Answer(const TAlgorithm* unscramble) {
+    // The start: tags, junk and padding, then StartFrames frames (a small file to its end).
+    Mp3Sniffer start;
+    while (!start.Failed() && start.FramesChecked() < StartFrames) {
+        const std::uint64_t offset = start.NextOffset();
+        if (!Read(offset, ChunkSize, unscramble))
+            return start.LooksLikeMp3(); // the whole file
+        start.Feed(m_bytes);
+        if (start.NextOffset() > offset + m_bytes.size())
+            start.Skip();
+    }
+    if (!start.LooksLikeMp3())
+        return false;
+    // The tags at the end, which the windows leave out.
+    const std::uint64_t tailOffset = m_size - std::min<std::uint64_t>(m_size, Mp3Sniffer::TailSize);
+    Read(tailOffset, std::size_t(m_size - tailOffset), unscramble);
+    const std::uint64_t tags = Mp3Sniffer::TagsAtEnd(m_bytes);
+    const std::uint64_t audioStart = start.NextOffset();
+    const std::uint64_t audioEnd = m_size - std::min(m_size, tags);
+    if (audioEnd <= audioStart + Windows * WindowSize) {
+        // Little is left: the rest whole.
+        while (!start.Failed() && Read(start.NextOffset(), ChunkSize, unscramble))
+            start.Feed(m_bytes);
+        return start.LooksLikeMp3();
+    }
+    // Windows spread evenly over the audio after the start, the last one ending where it ends.
+    for (std::uint64_t i = 1; i <= Windows; ++i) {
+        Mp3Sniffer window(Mp3Sniffer::From::Audio);
+        Read(audioStart + (audioEnd - audioStart - WindowSize) * i / Windows, WindowSize, unscramble);
+        window.Feed(m_bytes);
+        if (window.FramesChecked() == 0 || !window.LooksLikeMp3())
+            return false;
+    }
+    return true;
+}
+
+bool Mp3FileProbe::Read(std::uint64_t offset, std::size_t size, const TAlgorithm* unscramble) {
+    m_bytes.resize(size);
+    const ssize_t got = ReadFullyAt(m_fd.Get(), m_bytes.data(), size, std::int64_t(offset));
+    if (got < 0)
+        ThrowFileError(FileError::Read, m_path, errno);
+    m_bytes.resize(std::size_t(got));
+    if (unscramble) {
+        // The key position of a byte is its offset, taken round the key.
+        const std::size_t keyLength = unscramble->Key.size();
+        auto position = std::int32_t(keyLength ? offset % keyLength : 0);
+        TransformBuffer(*unscramble, m_bytes.data(), m_bytes.size(), position, false);
+    }
+    return got > 0;
 }

@@ -8,13 +8,20 @@
 
 struct TAlgorithm;
 
-// Tells whether a whole file looks like MP3 (Mp3Sniffer.h) as it is, or once unscrambled with given
-// settings. The file is read from its start, in one pass for all the questions asked together, up
-// to its end while any of them may still be answered yes; a question is settled "no" as soon as the
-// bytes read show it (for a file that is not MP3 in that form, within the first frames or the junk
-// allowed before them), and reading stops once all are.
+// Tells whether a file looks like MP3 (Mp3Sniffer.h) as it is, or once unscrambled with given
+// settings, reading as little of it as that takes: its start (tags, junk and zero padding before
+// the audio, skipping the bodies of ID3v2 tags, then StartFrames frames) and Windows stretches of
+// WindowSize bytes spread evenly over the rest, each of which must hold frames that pass every
+// check of the sniffer. A key that differs from the right one corrupts every key length bytes
+// through the whole file, so these show it about as often as the whole file would. A file too
+// small for that, or one that is not a regular file, is read whole. A question is settled "no" as
+// soon as the bytes read show it.
 class Mp3FileProbe {
 public:
+    static constexpr unsigned StartFrames = 16;
+    static constexpr unsigned Windows = 8;
+    static constexpr std::size_t WindowSize = 8 * 1024;
+
     // Raises "Cannot open file "%s". %s" (also for a folder). A named pipe or a device is opened
     // without waiting for a writer.
     explicit Mp3FileProbe(const QString& path);
@@ -26,6 +33,13 @@ public:
     std::vector<bool> LooksLikeMp3(const std::vector<const TAlgorithm*>& forms);
 
 private:
+    bool Answer(const TAlgorithm* unscramble);
+    // Reads up to size bytes at offset into m_bytes (fewer at the end of the file), unscrambled
+    // when settings are given; false when there are none.
+    bool Read(std::uint64_t offset, std::size_t size, const TAlgorithm* unscramble);
+
     QString m_path;
     UniqueFd m_fd;
+    std::uint64_t m_size = 0; // 0 for what is not a regular file, which is read to its end
+    std::vector<std::uint8_t> m_bytes;
 };

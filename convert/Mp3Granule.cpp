@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -116,11 +117,17 @@ public:
 
     // The next 32 bits, without taking them.
     std::uint32_t Peek() const {
-        std::uint64_t word = 0;
         const std::size_t first = m_position >> 3;
-        for (std::size_t i = 0; i < 5; ++i)
-            word = word << 8 | (first + i < m_bytes.size() ? m_bytes[first + i] : 0u);
-        return std::uint32_t(word >> (8 - (m_position & 7)));
+        std::uint64_t word = 0;
+        if (first + sizeof word <= m_bytes.size()) {
+            std::memcpy(&word, m_bytes.data() + first, sizeof word);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+        } else {
+            for (std::size_t i = 0; i < sizeof word; ++i)
+                word = word << 8 | (first + i < m_bytes.size() ? m_bytes[first + i] : 0u);
+        }
+        return std::uint32_t((word << (m_position & 7)) >> 32);
     }
 
 private:

@@ -279,6 +279,8 @@ bool TagStart(std::span<const std::uint8_t> view, std::size_t at) {
 }
 } // namespace
 
+Mp3Sniffer::Mp3Sniffer(From from) : m_stage(from == From::Start ? Stage::Tags : Stage::Sync) {}
+
 std::size_t Mp3Sniffer::FrameLength(const Header& header) const {
     return (header.length ? header.length : m_freeLength) + (m_paddingIgnored ? 0 : header.padding);
 }
@@ -468,6 +470,7 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
             return false;
         }
         m_next += length;
+        ++m_framesChecked;
     }
     return false;
 }
@@ -505,21 +508,24 @@ bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> 
     return true;
 }
 
-bool Mp3Sniffer::TrailerFits() const {
-    std::uint64_t rest = m_fed - m_audioEnd;
-    const std::uint8_t* end = m_tail.data() + m_tail.size();
-    if (rest >= Id3v1Size && std::memcmp(end - Id3v1Size, "TAG", 3) == 0) {
-        rest -= Id3v1Size;
+std::uint64_t Mp3Sniffer::TagsAtEnd(std::span<const std::uint8_t> last) {
+    std::uint64_t size = 0;
+    const std::uint8_t* end = last.data() + last.size();
+    if (last.size() >= Id3v1Size && std::memcmp(end - Id3v1Size, "TAG", 3) == 0) {
+        size += Id3v1Size;
         end -= Id3v1Size;
     }
-    if (rest >= ApeFooterSize && std::memcmp(end - ApeFooterSize, "APETAGEX", 8) == 0) {
+    if (std::size_t(end - last.data()) >= ApeFooterSize && std::memcmp(end - ApeFooterSize, "APETAGEX", 8) == 0) {
         const std::uint8_t* footer = end - ApeFooterSize;
         const bool header = (LittleEndian32(footer + 20) & 0x80000000u) != 0;
-        const std::uint64_t size = LittleEndian32(footer + 12) + (header ? ApeFooterSize : 0);
-        if (size <= rest)
-            rest -= size;
+        size += LittleEndian32(footer + 12) + (header ? ApeFooterSize : 0);
     }
-    return rest == 0;
+    return size;
+}
+
+bool Mp3Sniffer::TrailerFits() const {
+    const std::size_t kept = std::size_t(std::min<std::uint64_t>(m_fed, m_tail.size()));
+    return TagsAtEnd({m_tail.data() + m_tail.size() - kept, kept}) == m_fed - m_audioEnd;
 }
 
 bool Mp3Sniffer::LooksLikeMp3() const {

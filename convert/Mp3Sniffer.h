@@ -23,8 +23,19 @@ class Mp3Sniffer {
 public:
     static constexpr std::size_t MaxJunk = 64 * 1024;
 
+    // Where the bytes fed begin: at the start of a stream, or anywhere in its audio (a part of a
+    // stream, whose first bytes up to the first frame are taken as junk).
+    enum class From { Start, Audio };
+    explicit Mp3Sniffer(From from = From::Start);
+
     // The next bytes of the stream.
     void Feed(std::span<const std::uint8_t> bytes);
+    // The offset of the next byte the sniffer needs, past the bytes fed when it skips a tag.
+    std::uint64_t NextOffset() const { return m_carry.empty() && m_next > m_fed ? m_next : m_fed; }
+    // Goes on at NextOffset() instead of the next byte.
+    void Skip() { m_fed = NextOffset(); }
+    // The frames checked whole so far.
+    unsigned FramesChecked() const { return m_framesChecked; }
     // Whether the verdict is "not MP3" already, whatever bytes follow.
     bool Failed() const { return m_stage == Stage::Failed; }
     // The verdict on the stream fed so far, taken as the whole stream.
@@ -32,6 +43,10 @@ public:
 
     // The verdict on a whole stream.
     static bool LooksLikeMp3(std::span<const std::uint8_t> stream);
+    // The bytes of the APE and ID3v1 tags that end a stream, from its last bytes (TailSize, or all
+    // of a shorter stream).
+    static constexpr std::size_t TailSize = 160;
+    static std::uint64_t TagsAtEnd(std::span<const std::uint8_t> last);
 
     // What the first frame header says; the frames after it must say the same.
     struct Header {
@@ -66,7 +81,7 @@ private:
     std::uint64_t m_fed = 0;  // bytes fed so far
     std::uint64_t m_next = 0; // stream offset of what is looked at next
     std::vector<std::uint8_t> m_carry; // bytes from m_next that the next look needs together with later ones
-    std::array<std::uint8_t, 160> m_tail{}; // the last bytes fed, for the tags at the end
+    std::array<std::uint8_t, TailSize> m_tail{}; // the last bytes fed, for the tags at the end
     std::uint64_t m_junkStart = 0;  // where the search for the first frame began
     bool m_afterTag = false;        // an ID3v2 tag came before the audio
     Header m_first;                 // the first frame's header
@@ -76,4 +91,5 @@ private:
     std::vector<std::uint8_t> m_reservoir; // the last of them
     std::int64_t m_mainDataEnd = 0; // where the last frame's main data ended, in those bytes
     std::uint64_t m_audioEnd = 0;   // where the frames end (Trailer)
+    unsigned m_framesChecked = 0;
 };
