@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Speed of `tolvane-cli check` of many files against `head -c 4096` of the same files: check reads
-# only the start of each file, so its time should be that of opening the files and reading their
-# first bytes, as head's is. The files are copies of one scrambled MP3 made by lame; both sides run
-# in turns, RUNS times each, with a warm page cache; the median and the fastest run are shown.
-# Further lines: each file against three key files (the right one last), and one file alone (what
-# starting the program costs).
+# Speed of `tolvane-cli check` of many files against `cat` of the same files: check reads the
+# start of each file and windows spread over it (Mp3FileProbe.h), so its time should stay close to
+# reading the files. The files are copies of one scrambled MP3 of about 5 MB made by lame (five
+# minutes at 128 kbit/s); both sides run in turns, RUNS times each, with a warm page cache; the
+# median and the fastest run are shown. Goal: check <= 1.5 x cat. Further lines: each file against
+# three key files (the right one last), and one file alone (what starting the program costs).
 #
 # Usage: bench/cli_check.sh [BIN_DIR]   (default build/bin; RUNS, FILES adjust)
 set -euo pipefail
@@ -21,12 +21,13 @@ trap 'rm -rf "$work"' EXIT
 cp "$bin_dir/tolvane-cli" "$work/"
 cli="$work/tolvane-cli"
 "$cli" key >/dev/null
-printf '[XOR]\r\nKEY=1,2,3\r\n' >"$work/one.key"
+printf '[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1,2,3\r\n' >"$work/one.key"
 printf '[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=9\r\n' >"$work/two.key"
 
-# Ten seconds of noise at 128 kbit/s (about 160 KiB), scrambled with the key in force.
-head -c $((44100 * 4 * 10)) /dev/urandom >"$work/song.raw"
-lame --quiet -r -s 44.1 --bitwidth 16 -b 128 "$work/song.raw" "$work/song.mp3" 2>/dev/null
+# Five minutes of a tone in noise at 128 kbit/s (about 5 MB), scrambled with the key in force.
+sox -R -n -r 44100 -c 2 "$work/song.wav" synth 312 sine 300 synth 312 pinknoise mix tremolo 3 60 vol 0.5
+lame --quiet -b 128 "$work/song.wav" "$work/song.mp3"
+rm "$work/song.wav"
 "$cli" convert --quiet "$work/song.mp3" "$work/song.smp"
 mkdir "$work/files"
 for ((i = 0; i < files; ++i)); do cp "$work/song.smp" "$work/files/$i.smp"; done
@@ -39,9 +40,9 @@ show() { # label, series
         "$(ms "$(tr ' ' '\n' <<<"$2" | fastest)")"
 }
 
-head_times=() check_times=() keys_times=() start_times=()
+cat_times=() check_times=() keys_times=() start_times=()
 for ((run = 0; run < runs; ++run)); do
-    head_times+=("$(elapsed head -q -c 4096 "${list[@]}")")
+    cat_times+=("$(elapsed cat "${list[@]}")")
     check_times+=("$(elapsed "$cli" check "${list[@]}")")
     keys_times+=("$(elapsed "$cli" check --key "$work/one.key" --key "$work/two.key" --key "$work/HexKey.key" \
         "${list[@]}")")
@@ -49,7 +50,6 @@ for ((run = 0; run < runs; ++run)); do
 done
 "$cli" check "${list[@]}" | sed -n 1p
 echo "$files files of $(stat -c %s "$work/song.smp") bytes, $runs runs:"
-show "head -c 4096" "${head_times[*]}"
-show "tolvane-cli check" "${check_times[*]}"
+compare check 1.5 cat "${cat_times[*]}" "check" "${check_times[*]}"
 show "tolvane-cli check, 3 keys" "${keys_times[*]}"
 show "tolvane-cli check, 1 file" "${start_times[*]}"

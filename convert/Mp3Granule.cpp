@@ -5,21 +5,29 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 namespace {
 constexpr unsigned GranuleLines = 576;
 
 // A decoding table for one Huffman code: the next FirstBits bits of the stream index its first
-// level; an entry is a value with its code length, or, for longer codes, where a second level
-// indexed by the bits after those begins and how many bits index it.
+// level; an entry is a code's length with what follows it (sign bits, values of 15 that take extra
+// bits), or, for longer codes, where a second level indexed by the bits after those begins and how
+// many bits index it.
 class Decoder {
 public:
     static constexpr unsigned FirstBits = 10;
 
+    // What a code stands for.
+    struct Code {
+        unsigned length; // of the code
+        unsigned signs;  // sign bits after it: one for each value that is not 0
+        unsigned fifteens; // values of 15, each followed by extra bits in tables that have them
+    };
+
     Decoder() = default;
-    Decoder(const Mp3Huffman::Code* codes, unsigned count) {
+    // Codes of values x * size + y (pairs) or of quadruples (size 0).
+    Decoder(const Mp3Huffman::Code* codes, unsigned count, unsigned size) {
         unsigned longest = 0;
         for (unsigned i = 0; i < count; ++i)
             longest = std::max<unsigned>(longest, codes[i].length);
@@ -29,10 +37,11 @@ public:
         const unsigned secondBits = longest > FirstBits ? longest - FirstBits : 0;
         for (unsigned value = 0; value < count; ++value) {
             const auto [bits, length] = codes[value];
+            const std::uint32_t leaf = Leaf(value, length, size);
             if (length <= FirstBits) {
                 const unsigned shift = FirstBits - length;
                 for (unsigned fill = 0; fill < (1u << shift); ++fill)
-                    m_entries[(bits << shift) | fill] = Leaf(value, length);
+                    m_entries[(bits << shift) | fill] = leaf;
                 continue;
             }
             const unsigned prefix = bits >> (length - FirstBits);
@@ -45,23 +54,35 @@ public:
             const unsigned restBits = bits & ((1u << rest) - 1);
             const unsigned shift = secondBits - rest;
             for (unsigned fill = 0; fill < (1u << shift); ++fill)
-                m_entries[base + ((restBits << shift) | fill)] = Leaf(value, length);
+                m_entries[base + ((restBits << shift) | fill)] = leaf;
         }
     }
 
-    // The value whose code begins the 32 bits given, and the code's length.
-    std::pair<unsigned, unsigned> Decode(std::uint32_t next) const {
+    // The code that begins the 32 bits given.
+    Code Decode(std::uint32_t next) const {
         std::uint32_t entry = m_entries[next >> (32 - FirstBits)];
         if (entry & SecondLevel) {
             const unsigned bits = (entry >> 24) & 0x7F;
             entry = m_entries[(entry & 0xFFFFFF) + ((next << FirstBits) >> (32 - bits))];
         }
-        return {entry & 0xFFFF, entry >> 16};
+        return {entry & 0xFF, (entry >> 8) & 7, entry >> 11};
     }
 
 private:
     static constexpr std::uint32_t SecondLevel = 0x80000000u;
-    static std::uint32_t Leaf(unsigned value, unsigned length) { return std::uint32_t(length) << 16 | value; }
+    static std::uint32_t Leaf(unsigned value, unsigned length, unsigned size) {
+        unsigned signs = 0;
+        unsigned fifteens = 0;
+        if (size) {
+            for (const unsigned v : {value / size, value % size}) {
+                signs += v != 0;
+                fifteens += v == 15;
+            }
+        } else {
+            signs = unsigned(std::popcount(value));
+        }
+        return std::uint32_t(length) | signs << 8 | fifteens << 11;
+    }
 
     std::vector<std::uint32_t> m_entries;
 };
@@ -70,7 +91,6 @@ private:
 // (linbits) after a value of 15.
 struct PairTable {
     const Decoder* decoder = nullptr; // none for table 0 (all values 0) and the tables 4 and 14 that do not exist
-    unsigned size = 0;
     unsigned linbits = 0;
 };
 
@@ -88,16 +108,16 @@ struct Decoders {
                        {Table7, 6},  {Table8, 6},   {Table9, 6},   {Table10, 8},  {Table11, 8},
                        {Table12, 8}, {Table13, 16}, {Table15, 16}, {Table16, 16}, {Table24, 16}};
         for (unsigned i = 0; i < 15; ++i)
-            pairs[i] = Decoder(codes[i].codes, codes[i].size * codes[i].size);
-        quadA = Decoder(QuadTableA, 16);
+            pairs[i] = Decoder(codes[i].codes, codes[i].size * codes[i].size, codes[i].size);
+        quadA = Decoder(QuadTableA, 16, 0);
         constexpr unsigned Plain[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
         for (unsigned i = 0; i < 13; ++i)
-            tables[Plain[i]] = {&pairs[i], codes[i].size, 0};
+            tables[Plain[i]] = {&pairs[i], 0};
         constexpr unsigned Linbits16[8] = {1, 2, 3, 4, 6, 8, 10, 13};
         constexpr unsigned Linbits24[8] = {4, 5, 6, 7, 8, 9, 11, 13};
         for (unsigned i = 0; i < 8; ++i) {
-            tables[16 + i] = {&pairs[13], 16, Linbits16[i]};
-            tables[24 + i] = {&pairs[14], 16, Linbits24[i]};
+            tables[16 + i] = {&pairs[13], Linbits16[i]};
+            tables[24 + i] = {&pairs[14], Linbits24[i]};
         }
     }
 };
@@ -193,14 +213,8 @@ bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t start
         const PairTable& table = decoders.tables[select];
         if (!table.decoder)
             return false;
-        const auto [value, length] = table.decoder->Decode(bits.Peek());
-        bits.Skip(length);
-        for (const unsigned v : {value / table.size, value % table.size}) {
-            if (v == 15 && table.linbits)
-                bits.Skip(table.linbits);
-            if (v != 0)
-                bits.Skip(1); // sign
-        }
+        const Decoder::Code code = table.decoder->Decode(bits.Peek());
+        bits.Skip(code.length + code.signs + code.fifteens * table.linbits);
         if (bits.Position() > end)
             return false;
     }
@@ -208,19 +222,16 @@ bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t start
     for (unsigned line = lines; bits.Position() < end; line += 4) {
         if (line >= GranuleLines)
             return true; // bits past the last value, which decoders skip
-        unsigned value = 0;
-        unsigned length = 4;
-        if (granule.count1Table) {
-            value = 15 - (bits.Peek() >> 28);
-        } else {
-            std::tie(value, length) = decoders.quadA.Decode(bits.Peek());
-        }
+        Decoder::Code code{4, 0, 0};
+        if (granule.count1Table)
+            code.signs = unsigned(std::popcount(15 - (bits.Peek() >> 28)));
+        else
+            code = decoders.quadA.Decode(bits.Peek());
         // Decoders drop a last code that reaches the end (encoders may write one), but not sign
         // bits past it.
-        if (bits.Position() + length >= end)
+        if (bits.Position() + code.length >= end)
             return true;
-        bits.Skip(length);
-        bits.Skip(unsigned(std::popcount(value)));
+        bits.Skip(code.length + code.signs);
     }
     return bits.Position() == end;
 }

@@ -366,13 +366,18 @@ bool Mp3Sniffer::AdvanceTags(std::span<const std::uint8_t> view, std::uint64_t v
 // Looks for the first frame, within MaxJunk bytes; true when found.
 bool Mp3Sniffer::AdvanceSync(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
     for (; m_next < viewOffset + view.size(); ++m_next) {
+        // The next byte that may begin a frame.
+        const std::size_t from = std::size_t(m_next - viewOffset);
+        const void* sync = std::memchr(view.data() + from, 0xFF, view.size() - from);
+        m_next = sync ? viewOffset + std::uint64_t(static_cast<const std::uint8_t*>(sync) - view.data())
+                      : viewOffset + view.size();
         if (m_next - m_junkStart > MaxJunk) {
             Fail();
             return false;
         }
+        if (!sync)
+            break;
         const std::size_t at = std::size_t(m_next - viewOffset);
-        if (view[at] != 0xFF)
-            continue;
         const Found found = FirstFrameAt(view, at, final);
         if (found == Found::NeedMore)
             return false;
