@@ -10,15 +10,17 @@
 // its bytes pass:
 // - before the audio: ID3v2 tags, zero bytes, and up to MaxJunk other bytes;
 // - the audio: frames without a gap up to the end, each header where the one before says it is,
-//   valid and like the first (version, sample rate, channel mode, CRC, flags, free format or not);
-//   the side information of each frame sane (big values, block types, Huffman tables, room for the
-//   scale factors) and the bit reservoir consistent (each frame's main data begins where the ones
-//   before have ended and ends within its own frame);
+//   valid and like the first (version, sample rate, channel mode, flags, free format or not); the
+//   side information of each frame sane (big values, block types, room for the scale factors); the
+//   bit reservoir consistent (each frame's main data begins after the ones before have ended and
+//   ends within its own frame); and the Huffman codes of every granule decoding into at most 576
+//   values that end where the granule's bits end (Mp3Granule.h);
 // - after the audio: nothing, the start of a frame cut off, or an APE tag and/or an ID3v1 tag that
 //   end exactly at the end.
-// A wrong key XORs one byte in every key length with a wrong value through the whole file; it meets
-// frame headers and side information all through the file unless frames and key line up, so one of
-// these checks fails. Scrambled or random bytes fail at the first frame.
+// A wrong key XORs one byte in every key length with a wrong value through the whole file, so it
+// meets headers, side information or Huffman codes of many frames, and one of these checks fails;
+// only a change that meets nothing but scale factors, sign bits or bytes past the codes in every
+// frame goes unnoticed. Scrambled or random bytes fail at the first frame.
 class Mp3Sniffer {
 public:
     static constexpr std::size_t MaxJunk = 64 * 1024;
@@ -48,7 +50,7 @@ public:
     static constexpr std::size_t TailSize = 160;
     static std::uint64_t TagsAtEnd(std::span<const std::uint8_t> last);
 
-    // What the first frame header says; the frames after it must say the same.
+    // What a frame header says; the frames after the first must say the same as it.
     struct Header {
         unsigned version = 0; // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
         unsigned bitRateIndex = 0;
