@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
     const auto percent = [](std::uint64_t part, std::uint64_t whole) { return 100.0 * double(part) / double(whole); };
     std::printf("%-44s %-13s %-13s %s\n", "file", "converter", "check", "near misses noticed (converter, check)");
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(),
-                    genuine[i] ? "MP3" : "NOT MP3", checkGenuine[i] ? "MP3" : "NOT MP3",
-                    percent(tallies[i].noticed, tallies[i].keys), percent(tallies[i].checkNoticed, tallies[i].keys),
+        std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(), genuine[i] ? "MP3" : "NOT MP3",
+                    checkGenuine[i] ? "MP3" : "NOT MP3", percent(tallies[i].noticed, tallies[i].keys),
+                    percent(tallies[i].checkNoticed, tallies[i].keys),
                     static_cast<unsigned long long>(tallies[i].keys));
         total.keys += tallies[i].keys;
         total.noticed += tallies[i].noticed;

@@ -20,8 +20,8 @@ public:
 
     // What a code stands for.
     struct Code {
-        unsigned length; // of the code
-        unsigned signs;  // sign bits after it: one for each value that is not 0
+        unsigned length;   // of the code
+        unsigned signs;    // sign bits after it: one for each value that is not 0
         unsigned fifteens; // values of 15, each followed by extra bits in tables that have them
     };
 
@@ -161,7 +161,7 @@ const unsigned* LongBands(unsigned sampleRate) {
                                              74, 90, 110, 134, 162, 196, 238, 288, 342, 418, 576};
     static constexpr unsigned Bands48[23] = {0,  4,  8,   12,  16,  20,  24,  30,  36,  42,  50, 60,
                                              72, 88, 106, 128, 156, 190, 230, 276, 330, 384, 576};
-    static constexpr unsigned Bands32[23] = {0,  4,  8,   12,  16,  20,  24,  30,  36,  44,  54, 66,
+    static constexpr unsigned Bands32[23] = {0,  4,   8,   12,  16,  20,  24,  30,  36,  44,  54, 66,
                                              82, 102, 126, 156, 194, 240, 296, 364, 448, 550, 576};
     static constexpr unsigned Bands22[23] = {0,   6,   12,  18,  24,  30,  36,  44,  54,  66,  80, 96,
                                              116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576};

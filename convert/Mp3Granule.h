@@ -8,12 +8,12 @@
 struct Mp3Granule {
     unsigned part23Length = 0; // bits of scale factors and Huffman codes
     unsigned scaleFactorBits = 0;
-    unsigned bigValues = 0; // value pairs of the big-values region
+    unsigned bigValues = 0;         // value pairs of the big-values region
     unsigned tables[3] = {0, 0, 0}; // Huffman table of each region
     unsigned region0Count = 0;
     unsigned region1Count = 0;
     bool windowSwitching = false;
-    unsigned blockType = 0; // with window switching: 1 start, 2 short, 3 stop
+    unsigned blockType = 0;   // with window switching: 1 start, 2 short, 3 stop
     unsigned count1Table = 0; // 0 table A, 1 table B
 };
 

@@ -70,8 +70,7 @@ std::optional<Header> ParseHeader(const std::uint8_t* p) {
     header.mode = p[3] >> 6;
     header.modeExtension = (p[3] >> 4) & 3u;
     const unsigned emphasis = p[3] & 3u;
-    if (header.version == 1 || layer != 1 || header.bitRateIndex == 15 || header.sampleRateIndex == 3 ||
-        emphasis == 2)
+    if (header.version == 1 || layer != 1 || header.bitRateIndex == 15 || header.sampleRateIndex == 3 || emphasis == 2)
         return std::nullopt;
     header.flags = (p[1] & 1u) << 8 | (p[2] & 1u) << 4 | (p[3] & 0x0Fu);
     if (header.bitRateIndex != 0) {
@@ -141,9 +140,9 @@ unsigned Mpeg1ScaleFactorBits(unsigned compress, unsigned blockType, bool mixed,
 // stereo, that.
 unsigned LsfScaleFactorBits(unsigned compress, unsigned blockType, bool mixed, bool intensityRight) {
     static constexpr unsigned Bands[6][3][4] = {
-        {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},     {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+        {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},       {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
         {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
-        {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+        {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
     };
     unsigned lengths[4] = {0, 0, 0, 0};
     unsigned kind = 0;
@@ -466,7 +465,8 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
         }
         // A frame cut off at the end is fine; otherwise the next bytes tell.
         if (at + length > view.size()) {
-            if (final && at + start <= view.size() && !ParseSideInfo(view.data() + at + SideInfoOffset(*header), *header))
+            if (final && at + start <= view.size() &&
+                !ParseSideInfo(view.data() + at + SideInfoOffset(*header), *header))
                 Fail();
             return false;
         }

@@ -58,7 +58,7 @@ public:
         unsigned padding = 0;
         unsigned mode = 0; // 1 joint stereo, 3 mono
         unsigned modeExtension = 0;
-        unsigned flags = 0; // protection, private, copyright, original and emphasis bits
+        unsigned flags = 0;     // protection, private, copyright, original and emphasis bits
         std::size_t length = 0; // of the frame without padding; 0 for free format, whose length the stream tells
     };
 
@@ -80,18 +80,18 @@ private:
     void Fail() { m_stage = Stage::Failed; }
 
     Stage m_stage = Stage::Tags;
-    std::uint64_t m_fed = 0;  // bytes fed so far
-    std::uint64_t m_next = 0; // stream offset of what is looked at next
-    std::vector<std::uint8_t> m_carry; // bytes from m_next that the next look needs together with later ones
+    std::uint64_t m_fed = 0;                     // bytes fed so far
+    std::uint64_t m_next = 0;                    // stream offset of what is looked at next
+    std::vector<std::uint8_t> m_carry;           // bytes from m_next that the next look needs together with later ones
     std::array<std::uint8_t, TailSize> m_tail{}; // the last bytes fed, for the tags at the end
-    std::uint64_t m_junkStart = 0;  // where the search for the first frame began
-    bool m_afterTag = false;        // an ID3v2 tag came before the audio
-    Header m_first;                 // the first frame's header
-    std::size_t m_freeLength = 0;   // a free-format frame's length without its padding
-    bool m_paddingIgnored = false;  // the padding bits do not pad (FirstFrameAt)
-    std::uint64_t m_mainData = 0;   // main-data bytes in the frames so far
-    std::vector<std::uint8_t> m_reservoir; // the last of them
-    std::int64_t m_mainDataEnd = 0; // where the last frame's main data ended, in those bytes
-    std::uint64_t m_audioEnd = 0;   // where the frames end (Trailer)
+    std::uint64_t m_junkStart = 0;               // where the search for the first frame began
+    bool m_afterTag = false;                     // an ID3v2 tag came before the audio
+    Header m_first;                              // the first frame's header
+    std::size_t m_freeLength = 0;                // a free-format frame's length without its padding
+    bool m_paddingIgnored = false;               // the padding bits do not pad (FirstFrameAt)
+    std::uint64_t m_mainData = 0;                // main-data bytes in the frames so far
+    std::vector<std::uint8_t> m_reservoir;       // the last of them
+    std::int64_t m_mainDataEnd = 0;              // where the last frame's main data ended, in those bytes
+    std::uint64_t m_audioEnd = 0;                // where the frames end (Trailer)
     unsigned m_framesChecked = 0;
 };

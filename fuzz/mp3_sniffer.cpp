@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t last = std::min(file.size(), Mp3Sniffer::TailSize);
     const std::size_t audioEnd =
         file.size() - std::size_t(Mp3Sniffer::TagsAtEnd({file.data() + file.size() - last, last}));
-    const Bytes genuine(file.begin(), file.begin() + std::ptrdiff_t(input.ConsumeIntegralInRange<std::size_t>(
-                                                                          audioEnd / 2, audioEnd)));
+    const Bytes genuine(
+        file.begin(), file.begin() + std::ptrdiff_t(input.ConsumeIntegralInRange<std::size_t>(audioEnd / 2, audioEnd)));
     TAlgorithm key;
     key.Key = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(1, 64));
     if (key.Key.empty())

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <algorithm>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <vector>
 
 // Scramble settings made of their four values.

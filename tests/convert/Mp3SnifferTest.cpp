@@ -136,8 +136,8 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
             std::size_t length = 1;
             for (; pair >= length; ++length)
                 pair -= length;
-            TAlgorithm key = MakeSettings({}, std::uint8_t(random() % 3), std::uint8_t(random() % 2),
-                                          std::uint8_t(random() % 9));
+            TAlgorithm key =
+                MakeSettings({}, std::uint8_t(random() % 3), std::uint8_t(random() % 2), std::uint8_t(random() % 9));
             for (std::size_t i = 0; i < length; ++i)
                 key.Key.push_back(std::uint8_t(random()));
             const std::vector<std::uint8_t> scrambled = transformed(key, plain, true);
