@@ -1,8 +1,10 @@
 # Fails when a C++, form or resource file of the repository belongs to no target, so that a file
 # added without being listed in its CMakeLists.txt is noticed. Run as
-#   cmake -DSOURCE_DIR=<repository> -DLISTED=<build>/listed-sources.txt -P CheckListedSources.cmake
+#   cmake -DSOURCE_DIR=<repository> -DBINARY_DIR=<build> -DLISTED=<build>/listed-sources.txt
+#         -P CheckListedSources.cmake
 # The repository's files are those git knows (tracked, or new and not ignored); outside a git
-# checkout, every such file under the source folder.
+# checkout, every such file under the source folder. Build folders inside the source folder (this
+# one, build*/ and debhelper's obj-*/) hold generated files and are left out.
 cmake_minimum_required(VERSION 3.25)
 set(patterns "\\.(cpp|h|ui|qrc)$")
 # Built by a project of its own (scripts/screenshots.sh).
@@ -26,9 +28,21 @@ if(in_checkout)
     string(REPLACE "\n" ";" files "${files}")
 else()
     file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-    list(FILTER files EXCLUDE REGEX "^build")
 endif()
 list(FILTER files INCLUDE REGEX "${patterns}")
+list(FILTER files EXCLUDE REGEX "^(build|obj-)[^/]*/")
+cmake_path(IS_PREFIX SOURCE_DIR "${BINARY_DIR}" NORMALIZE build_inside)
+if(build_inside)
+    file(RELATIVE_PATH build_folder ${SOURCE_DIR} ${BINARY_DIR})
+    set(outside)
+    foreach(file ${files})
+        string(FIND "${file}" "${build_folder}/" at)
+        if(NOT at EQUAL 0)
+            list(APPEND outside ${file})
+        endif()
+    endforeach()
+    set(files ${outside})
+endif()
 
 file(STRINGS ${LISTED} listed)
 set(unlisted)
