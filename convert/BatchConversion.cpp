@@ -26,7 +26,8 @@ void CheckSharedDestinations(const QStringList& files) {
         if (const auto found = sourceOf.constFind(destination); found != sourceOf.cend())
             throw AppError(
                 QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
-                    .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)));
+                    .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)),
+                {"SHARED_DESTINATION", {}, {**found, source, destination}});
         sourceOf.insert(destination, &source);
     }
 }
@@ -39,13 +40,13 @@ QStringList ExistingDestinations(const QStringList& files) {
     return existing;
 }
 
-QString NamesList(const QStringList& names, qsizetype shown) {
+QString NamesList(const QStringList& names, qsizetype shown, const QString& andMore) {
     QStringList quoted;
     for (qsizetype i = 0; i < std::min(shown, names.size()); ++i)
         quoted.append(u'"' + PathForDisplay(names[i]) + u'"');
     QString text = quoted.join(QStringLiteral(", "));
     if (names.size() > shown)
-        text += QStringLiteral(" and %1 more").arg(names.size() - shown);
+        return FormatText(andMore, {text, QString::number(names.size() - shown)});
     return text;
 }
 

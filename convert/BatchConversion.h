@@ -20,8 +20,9 @@ void CheckSharedDestinations(const QStringList& files);
 // The destinations of the files that exist already, in the files' order.
 QStringList ExistingDestinations(const QStringList& files);
 
-// Names for a message: the first `shown` quoted and separated by commas, then "and N more".
-QString NamesList(const QStringList& names, qsizetype shown);
+// Names for a message: the first `shown` quoted and separated by commas; when there are more,
+// andMore (a language text such as "%s and %s more") takes those and the count of the others.
+QString NamesList(const QStringList& names, qsizetype shown, const QString& andMore);
 
 // Converts one file of a batch; the caller's conversion, with whatever it adds around the copy.
 using ConvertBatchFile = std::function<void(const QString& source, const QString& destination)>;

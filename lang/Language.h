@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // The texts of the user interface, in the order of the language table.
 enum class Text : int {
@@ -73,8 +74,96 @@ enum class Text : int {
     // A language file that cannot be used.
     LANGUAGE_FILE_UNUSABLE,
     LANGUAGE_FILE_NO_TEXTS,
+    // Messages of the command line and of the system's own errors as the command line shows them.
+    CLI_MISSING_COMMAND,
+    CLI_UNKNOWN_COMMAND,
+    CLI_UNKNOWN_OPTION,
+    CLI_UNKNOWN_LEADING_OPTION,
+    CLI_OPTION_TAKES_NO_VALUE,
+    CLI_OPTION_NEEDS_VALUE,
+    CLI_MISSING_OPERAND,
+    CLI_EXTRA_OPERAND,
+    CLI_INVALID_TARGET,
+    CLI_INVALID_DEVICE,
+    CLI_SKIPPED_NOT_REGULAR,
+    CLI_DESTINATIONS_EXIST,
+    CLI_AND_MORE,
+    CLI_LOOKS_LIKE_MP3,
+    CLI_DOES_NOT_LOOK_LIKE_MP3,
+    CLI_NO_KEY_FITS,
+    CLI_KEYS_FIT,
+    CLI_NOT_WRITTEN_STRICT,
+    CLI_NOT_MP3_COUNT,
+    CLI_NOT_MP3_NOT_WRITTEN_COUNT,
+    CLI_MOUNT_UNSCRAMBLED,
+    CLI_MOUNT_SCRAMBLED,
+    CLI_NOT_LEVELLED,
+    CLI_WRONG_KEY,
+    CLI_STDOUT_FAILED,
+    CANNOT_OPEN_FILE,
+    CANNOT_CREATE_FILE,
+    CANNOT_READ_FILE,
+    CANNOT_WRITE_FILE,
+    NOT_A_REGULAR_FILE,
+    UNABLE_TO_WRITE,
+    NOT_AN_INTEGER,
+    CANNOT_CREATE_FOLDER,
+    CANNOT_WRITE_FOLDER,
+    FILE_TOO_LARGE,
+    SHARED_DESTINATION,
+    KEY_VALUE_MISSING,
+    CANNOT_OPEN_FOLDER,
+    CANNOT_MOUNT,
+    MOUNT_POINT_NOT_EMPTY,
+    MOUNT_POINT_INSIDE,
+    FUSE_UNAVAILABLE,
+    CANNOT_UNMOUNT,
+    GAIN_READ_ONLY,
+    GAIN_NO_PROGRAM_FOR_TYPE,
+    GAIN_PROGRAM_MISSING,
+    GAIN_NOT_STARTED,
+    GAIN_ENDED_ABNORMALLY,
+    GAIN_EXIT_STATUS,
+    GAIN_ARGUMENT,
+    // The audio layer's error descriptions, for the command line.
+    AUDIO_ERROR_UNKNOWN,
+    AUDIO_ERROR_0,
+    AUDIO_ERROR_1,
+    AUDIO_ERROR_2,
+    AUDIO_ERROR_3,
+    AUDIO_ERROR_4,
+    AUDIO_ERROR_5,
+    AUDIO_ERROR_6,
+    AUDIO_ERROR_7,
+    AUDIO_ERROR_8,
+    AUDIO_ERROR_9,
+    AUDIO_ERROR_14,
+    AUDIO_ERROR_18,
+    AUDIO_ERROR_19,
+    AUDIO_ERROR_20,
+    AUDIO_ERROR_21,
+    AUDIO_ERROR_22,
+    AUDIO_ERROR_23,
+    AUDIO_ERROR_24,
+    AUDIO_ERROR_25,
+    AUDIO_ERROR_27,
+    AUDIO_ERROR_29,
+    AUDIO_ERROR_31,
+    AUDIO_ERROR_32,
+    AUDIO_ERROR_33,
+    AUDIO_ERROR_34,
+    AUDIO_ERROR_37,
+    AUDIO_ERROR_38,
+    AUDIO_ERROR_39,
+    AUDIO_ERROR_40,
+    AUDIO_ERROR_41,
+    AUDIO_ERROR_42,
+    AUDIO_ERROR_43,
+    AUDIO_ERROR_44,
+    AUDIO_ERROR_45,
+    AUDIO_ERROR_46,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::LANGUAGE_FILE_NO_TEXTS) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::AUDIO_ERROR_46) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {
@@ -118,3 +207,6 @@ void ReadLanguageFile(const QString& fileName, TLanguage& language);
 QString FormatText(const QString& format, const QString& argument);
 // The same with several text arguments, taken in order by the "%s" placeholders.
 QString FormatText(const QString& format, const QStringList& arguments);
+
+// The entry of a key in the section MESSAGES; none when the table has no such key.
+std::optional<Text> MessageEntry(const char* key);

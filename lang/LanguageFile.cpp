@@ -30,8 +30,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::mnuChangelanguage_CAPTION, Text::mnuChangelanguage_CAPTION);
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
     add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
-    add(Text::NOT_MP3_RESULT, Text::NOT_MP3_SOURCES);
-    add(Text::VIEW_LEFT_MOUNTED, Text::LANGUAGE_FILE_NO_TEXTS);
+    add(Text::NOT_MP3_RESULT, Text::AUDIO_ERROR_46);
     return order;
 }();
 

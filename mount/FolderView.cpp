@@ -50,9 +50,12 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
     : m_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_direction(direction),
       m_settings(std::move(settings)) {
     struct stat attributes {};
-    if (!m_folder || ::fstat(m_folder.Get(), &attributes) != 0)
-        throw AppError(QStringLiteral("Cannot open folder \"%1\". %2")
-                           .arg(PathForDisplay(PathFromBytes(folder)), SystemText(errno)));
+    if (!m_folder || ::fstat(m_folder.Get(), &attributes) != 0) {
+        const QString reason = SystemText(errno);
+        throw AppError(
+            QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(PathFromBytes(folder)), reason),
+            {"CANNOT_OPEN_FOLDER", PathFromBytes(folder), {reason}});
+    }
     Node root;
     root.identity = {attributes.st_dev, attributes.st_ino, S_IFDIR, false};
     root.lookups = 1;

@@ -15,11 +15,15 @@
 
 namespace {
 [[noreturn]] void RefuseFolder(const QString& folder, const QString& reason) {
-    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, reason));
+    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, reason),
+                   {"CANNOT_OPEN_FOLDER", folder, {reason}});
 }
 
-[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason) {
-    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason));
+// Refused for the reason of the system, or for one of ours (its entry and English text).
+[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason,
+                                   const char* entryKey = "CANNOT_MOUNT") {
+    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason),
+                   {entryKey, mountPoint, {reason}});
 }
 
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
@@ -57,9 +61,10 @@ void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     if (!S_ISDIR(attributes.st_mode))
         RefuseMountPoint(mountPoint, SystemText(ENOTDIR));
     if (!IsEmptyFolder(mountPoint))
-        RefuseMountPoint(mountPoint, QStringLiteral("The folder is not empty."));
+        RefuseMountPoint(mountPoint, QStringLiteral("The folder is not empty."), "MOUNT_POINT_NOT_EMPTY");
     const QString shown = Canonical(folder);
     const QString at = Canonical(mountPoint);
     if (at == shown || at.startsWith(shown.endsWith(u'/') ? shown : shown + u'/'))
-        RefuseMountPoint(mountPoint, QStringLiteral("The mount point lies inside the folder it would show."));
+        RefuseMountPoint(mountPoint, QStringLiteral("The mount point lies inside the folder it would show."),
+                         "MOUNT_POINT_INSIDE");
 }

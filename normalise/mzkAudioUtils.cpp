@@ -76,9 +76,12 @@ public:
             if (::link(bytes.constData(), link.constData()) == 0) {
                 m_link = link;
                 m_file = bytes;
-            } else if (errno != EEXIST || attempt == 100)
-                throw AppError(QStringLiteral("Cannot give \"%1\" to the gain program. %2")
-                                   .arg(PathForDisplay(fileName), SystemText(errno)));
+            } else if (errno != EEXIST || attempt == 100) {
+                const QString cause = SystemText(errno);
+                throw AppError(
+                    QStringLiteral("Cannot give \"%1\" to the gain program. %2").arg(PathForDisplay(fileName), cause),
+                    {"GAIN_ARGUMENT", {}, {cause}});
+            }
         }
         m_argument = AsArgument(PathFromBytes(m_link));
     }
@@ -109,15 +112,15 @@ private:
     QString m_argument;
 };
 
-NormalizeOutcome NotLevelled(const QString& reason) {
-    return {false, reason};
+NormalizeOutcome NotLevelled(const QString& reason, ErrorEntry entry = {}) {
+    return {false, reason, std::move(entry)};
 }
 
 // Tells the user, when interactive, and gives the text as the reason.
-NormalizeOutcome Refused(bool interactive, Dialogs::Icon icon, const QString& text) {
+NormalizeOutcome Refused(bool interactive, Dialogs::Icon icon, const QString& text, ErrorEntry entry) {
     if (interactive)
         TheDialogs().Message(icon, ApplicationTitle(), text);
-    return NotLevelled(text);
+    return NotLevelled(text, std::move(entry));
 }
 
 // Waits for the program to end on every way out, so the caller never touches a file that the
@@ -167,9 +170,10 @@ void FollowProgress(QProcess& process, NormalizeProgress& window) {
 void CheckExit(const QProcess& process) {
     const QString name = QFileInfo(process.program()).fileName();
     if (process.exitStatus() != QProcess::NormalExit)
-        throw AppError(name + QStringLiteral(" ended abnormally"));
+        throw AppError(name + QStringLiteral(" ended abnormally"), {"GAIN_ENDED_ABNORMALLY", {}, {name}});
     if (process.exitCode() != 0)
-        throw AppError(name + QStringLiteral(" ended with exit status %1").arg(process.exitCode()));
+        throw AppError(name + QStringLiteral(" ended with exit status %1").arg(process.exitCode()),
+                       {"GAIN_EXIT_STATUS", {}, {name, QString::number(process.exitCode())}});
 }
 } // namespace
 
@@ -181,7 +185,7 @@ void RunCaptured(const QString& program, const QStringList& arguments) {
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
-        throw AppError(QStringLiteral("Could not execute command line!"));
+        throw AppError(QStringLiteral("Could not execute command line!"), {"GAIN_NOT_STARTED", {}, {}});
     {
         const WaitForEnd waitForEnd(process);
         FollowProgress(process, *window);
@@ -199,24 +203,27 @@ QString FindGainProgram(const QString& name) {
 NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     try {
         if (!IsExistingFile(fileName))
-            return NotLevelled(QStringLiteral("File not found"));
+            return NotLevelled(QStringLiteral("File not found"), {"FILE_NOT_FOUND", {}, {fileName}});
         if (IsReadOnly(fileName))
             return Refused(interactive, Dialogs::Icon::Warning,
                            QStringLiteral("El archivo ") + PathForDisplay(fileName) +
-                               QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."));
+                               QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."),
+                           {"GAIN_READ_ONLY", {}, {}});
         const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
         if (!program)
-            return NotLevelled(QStringLiteral("No gain program for this type of file"));
+            return NotLevelled(QStringLiteral("No gain program for this type of file"),
+                               {"GAIN_NO_PROGRAM_FOR_TYPE", {}, {}});
         const QString path = FindGainProgram(program->name);
         if (path.isEmpty())
             return Refused(interactive, Dialogs::Icon::None,
-                           QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')');
+                           QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')',
+                           {"GAIN_PROGRAM_MISSING", {}, {program->name}});
         GainArgument argument(fileName);
         RunCaptured(path, program->options + QStringList{argument.Text()});
         argument.Finish();
-        return {true, {}};
+        return {true, {}, {}};
     } catch (const AppError& error) {
-        return NotLevelled(error.text());
+        return NotLevelled(error.text(), error.entry());
     } catch (const std::exception& error) {
         return NotLevelled(QString::fromLocal8Bit(error.what()));
     } catch (...) {

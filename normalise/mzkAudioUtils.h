@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +14,9 @@ QString FindGainProgram(const QString& name);
 
 struct NormalizeOutcome {
     bool levelled = false;
-    QString reason; // why the file was not levelled (the file is named only by the system's own
-                    // texts that name it); empty when it was
+    QString reason;         // why the file was not levelled (the file is named only by the system's own
+                            // texts that name it); empty when it was
+    ErrorEntry reasonEntry; // the reason as a language entry, for the command line
 };
 
 // Levels fileName in place and says why it could not. With interactive true the user is told

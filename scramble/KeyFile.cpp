@@ -73,7 +73,8 @@ void CheckPresent(IniFile& file, const QByteArray& section, const QByteArray& ke
     if (missing == MissingValue::Refuse)
         throw AppError(
             QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
-                .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)));
+                .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)),
+            {"KEY_VALUE_MISSING", file.FileName(), {QString::fromLatin1(key), QString::fromLatin1(section)}});
     WriteKeyValues(file.FileName(), {{section, key, defaultValue}});
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and starts the window program.
+# Builds what the window program needs (the program and its decoder plug-in) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh tolvane bass_sndfile
 exec build/bin/tolvane "$@"

@@ -1,17 +1,31 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
+#include <utility>
 
-// An error whose message is one of the system's own texts. Handlers let it escape; the
-// application's error display (or the command-line front end) shows text().
+// The language entry that says an error in the user's language: its key in the section MESSAGES
+// of the language table, the file the error is about (named before the text) and the texts that
+// fill its "%s" placeholders in order. No key: the error has no entry.
+struct ErrorEntry {
+    const char* key = nullptr;
+    QString file;
+    QStringList arguments;
+};
+
+// An error whose message is one of the system's own texts. Handlers let it escape; the window's
+// error display shows text(), the command-line front end the language entry when there is one.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& message) : std::runtime_error(message.toStdString()), m_text(message) {}
+    explicit AppError(const QString& message, ErrorEntry entry = {})
+        : std::runtime_error(message.toStdString()), m_text(message), m_entry(std::move(entry)) {}
     const QString& text() const noexcept { return m_text; }
+    const ErrorEntry& entry() const noexcept { return m_entry; }
 
 private:
     QString m_text;
+    ErrorEntry m_entry;
 };
 
 // An operation under way stopped because the program is ending (a shutdown signal, Ctrl-C): what

@@ -20,6 +20,20 @@ QString Format(FileError kind) {
     }
     return {};
 }
+
+const char* EntryKey(FileError kind) {
+    switch (kind) {
+    case FileError::Open:
+        return "CANNOT_OPEN_FILE";
+    case FileError::Create:
+        return "CANNOT_CREATE_FILE";
+    case FileError::Read:
+        return "CANNOT_READ_FILE";
+    case FileError::Write:
+        return "CANNOT_WRITE_FILE";
+    }
+    return nullptr;
+}
 } // namespace
 
 QString SystemText(int error) {
@@ -34,6 +48,15 @@ QString FileErrorCause(int error) {
     return SystemText(error);
 }
 
+ErrorEntry FileErrorEntry(const char* key, const QString& path, int error) {
+    if (error == NotARegularFile)
+        return {"NOT_A_REGULAR_FILE", path, {}};
+    if (error == FileTooLarge)
+        return {"FILE_TOO_LARGE", path, {QString::number(SmallFileLimit >> 20)}};
+    return {key, path, {SystemText(error)}};
+}
+
 void ThrowFileError(FileError kind, const QString& path, int error) {
-    throw AppError(Format(kind).arg(PathForDisplay(path), FileErrorCause(error)));
+    throw AppError(Format(kind).arg(PathForDisplay(path), FileErrorCause(error)),
+                   FileErrorEntry(EntryKey(kind), path, error));
 }

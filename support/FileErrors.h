@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QString>
 
 // The file errors of conversions and playback, raised as AppError with the file's full path and the system's
@@ -18,3 +20,7 @@ inline constexpr int FileTooLarge = -2;
 
 // The system's description of an error number, or of one of ours.
 QString FileErrorCause(int error);
+
+// The language entry of a file error: the entry of that key with the system's description, or the
+// entry of one of our own error numbers; about the file.
+ErrorEntry FileErrorEntry(const char* key, const QString& path, int error);

@@ -126,7 +126,8 @@ std::optional<QByteArray> ReadContent(const QString& fileName) {
 }
 
 [[noreturn]] void ThrowWriteError(const QString& fileName, int error) {
-    throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(fileName), FileErrorCause(error)));
+    throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(fileName), FileErrorCause(error)),
+                   FileErrorEntry("UNABLE_TO_WRITE", fileName, error));
 }
 
 // A value or a name holding a line end would become lines of its own (a new key or section).

@@ -57,8 +57,8 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
     return WithSlash(QDir::homePath()) + defaultUnderHome;
 }
 
-[[noreturn]] void ThrowFolderError(const char* format, const QString& folder, int error) {
-    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)));
+[[noreturn]] void ThrowFolderError(const char* format, const char* entryKey, const QString& folder, int error) {
+    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entryKey, folder, {SystemText(error)}});
 }
 
 void CopyMissingLanguages(const QString& userFolder) {
@@ -69,7 +69,8 @@ void CopyMissingLanguages(const QString& userFolder) {
             continue;
         QFile language(shipped.filePath(name));
         if (!language.copy(target))
-            throw AppError(QStringLiteral("Unable to write to %1. %2").arg(target, language.errorString()));
+            throw AppError(QStringLiteral("Unable to write to %1. %2").arg(target, language.errorString()),
+                           {"UNABLE_TO_WRITE", target, {language.errorString()}});
     }
 }
 } // namespace
@@ -77,7 +78,7 @@ void CopyMissingLanguages(const QString& userFolder) {
 void CreatePrivateFolder(const QString& folder) {
     QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(PathToBytes(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        ThrowFolderError("Cannot create folder \"%1\". %2", folder, errno);
+        ThrowFolderError("Cannot create folder \"%1\". %2", "CANNOT_CREATE_FOLDER", folder, errno);
 }
 
 QString ProgramFolder() {
@@ -144,9 +145,9 @@ void PrepareUserFolder(UserFiles kind) {
     if (!info.exists())
         CreatePrivateFolder(withoutSlash);
     else if (!info.isDir())
-        ThrowFolderError("Cannot create folder \"%1\". %2", withoutSlash, ENOTDIR);
+        ThrowFolderError("Cannot create folder \"%1\". %2", "CANNOT_CREATE_FOLDER", withoutSlash, ENOTDIR);
     if (::access(PathToBytes(withoutSlash).constData(), W_OK | X_OK) != 0)
-        ThrowFolderError("Cannot write to folder \"%1\". %2", withoutSlash, errno);
+        ThrowFolderError("Cannot write to folder \"%1\". %2", "CANNOT_WRITE_FOLDER", withoutSlash, errno);
     if (kind == UserFiles::Settings)
         CopyMissingLanguages(folder);
 }

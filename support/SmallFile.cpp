@@ -79,7 +79,8 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
     case FileTooLarge:
         throw AppError(QStringLiteral("File \"%1\" is larger than %2 MiB.")
                            .arg(PathForDisplay(AbsolutePath(path)))
-                           .arg(SmallFileLimit >> 20));
+                           .arg(SmallFileLimit >> 20),
+                       FileErrorEntry("FILE_TOO_LARGE", AbsolutePath(path), FileTooLarge));
     default:
         ThrowFileError(content.failed, path, content.error);
     }

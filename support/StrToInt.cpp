@@ -75,5 +75,6 @@ std::optional<int> TryStrToInt(const QByteArray& text) {
 int StrToInt(const QByteArray& text) {
     if (const auto value = TryStrToInt(text))
         return *value;
-    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)),
+                   {"NOT_AN_INTEGER", {}, {QString::fromLatin1(text)}});
 }

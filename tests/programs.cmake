@@ -19,6 +19,7 @@ tolvane_test_program(lang
         FormatTextTest.cpp
         LanguageTest.cpp
         MzkStringsTest.cpp
+        StartLanguageTest.cpp
     LIBRARIES lang)
 
 tolvane_test_program(scramble
@@ -72,6 +73,7 @@ tolvane_test_program(cli
         CliFixture.h
         CliOptionsTest.cpp
         CliTest.cpp
+        LanguageRunTest.cpp
         NormalizeTest.cpp
         PlayTest.cpp
         WrongKeyTest.cpp
@@ -92,6 +94,7 @@ tolvane_test_program(app
         WindowControlsTest.cpp
         WindowDropTest.cpp
         WindowFixture.h
+        WindowLanguageTest.cpp
         WindowLayoutTest.cpp
         WindowStartTest.cpp
     LIBRARIES appwindow test_sound

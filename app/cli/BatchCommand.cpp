@@ -10,7 +10,7 @@
 #include <QScopeGuard>
 
 namespace {
-// How many existing destinations the refusal names before "and N more".
+// How many existing destinations the refusal names before it counts the others.
 constexpr qsizetype ShownExisting = 3;
 
 int Batch(const CliOptions& options) {
@@ -20,14 +20,14 @@ int Batch(const CliOptions& options) {
     if (target.isEmpty())
         throw UsageError(language[Text::CONVERTION_TYPE_NOT_SELECTED]);
     if (!IsExistingFolder(folder))
-        throw AppError(language[Text::SOURCE_DIR_NOT_FOUND]);
+        throw AppError(AboutFile(folder, language[Text::SOURCE_DIR_NOT_FOUND]));
     const bool scramble = target == u".smp";
     const QString sourceExtension = scramble ? QStringLiteral(".mp3") : QStringLiteral(".smp");
 
     InstallInterruptHandler();
     const QStringList files =
         CollectBatchFiles(folder, sourceExtension, options.Has(QStringLiteral("recursive")), [](const QString& path) {
-            PrintError(QStringLiteral("Skipping \"%1\": not a regular file").arg(path));
+            PrintError(AboutFile(path, Message(Text::CLI_SKIPPED_NOT_REGULAR)));
         });
     // A walk that a signal cut short found nothing for sure: the batch is cancelled.
     if (Interrupted())
@@ -37,9 +37,8 @@ int Batch(const CliOptions& options) {
     CheckSharedDestinations(files);
     if (!options.Has(QStringLiteral("force"))) {
         if (const QStringList existing = ExistingDestinations(files); !existing.isEmpty())
-            throw AppError(
-                QStringLiteral("These files exist already: %1. Nothing was converted; --force replaces them.")
-                    .arg(NamesList(existing, ShownExisting)));
+            throw AppError(Message(Text::CLI_DESTINATIONS_EXIST,
+                                   {NamesList(existing, ShownExisting, language[Text::CLI_AND_MORE])}));
     }
     NotMp3Files notMp3(options, scramble);
     const ConvertHooks hooks = ConversionHooks(options, notMp3);

@@ -55,8 +55,7 @@ QStringList FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) 
 std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys,
                                    std::optional<std::vector<NamedKey>>& keptKeys) {
     Mp3FileProbe probe(path);
-    QString line =
-        path + (probe.LooksLikeMp3() ? QStringLiteral(": looks like MP3") : QStringLiteral(": does not look like MP3"));
+    QString line = AboutFile(path, Message(probe.LooksLikeMp3() ? Text::CLI_LOOKS_LIKE_MP3 : Text::CLI_DOES_NOT_LOOK_LIKE_MP3));
     if (!IsSmpName(path))
         return {line, true};
     QStringList fitting = FittingKeys(probe, keys);
@@ -65,8 +64,8 @@ std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedK
             keptKeys = ReadKeptKeys();
         fitting = FittingKeys(probe, *keptKeys);
     }
-    line += fitting.isEmpty() ? QStringLiteral("; no key unscrambles it into MP3")
-                              : QStringLiteral("; unscrambled into MP3 by ") + fitting.join(QStringLiteral(", "));
+    line += QStringLiteral("; ") + (fitting.isEmpty() ? Message(Text::CLI_NO_KEY_FITS)
+                                                      : Message(Text::CLI_KEYS_FIT, {fitting.join(QStringLiteral(", "))}));
     return {line, !fitting.isEmpty()};
 }
 
@@ -84,7 +83,7 @@ int Check(const CliOptions& options) {
                 PrintMessage(line);
         } catch (const AppError& error) {
             // A file that cannot be read fails; the others are still checked.
-            PrintError(error.text());
+            PrintError(ErrorMessage(error));
             allPass = false;
         }
     }

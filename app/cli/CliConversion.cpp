@@ -1,5 +1,6 @@
 #include "CliConversion.h"
 
+#include "CliOutput.h"
 #include "NormalizeOption.h"
 
 namespace {
@@ -11,7 +12,7 @@ QString TargetOption(const CliOptions& options) {
         return {};
     const QString value = options.Value(QStringLiteral("to")).toLower();
     if (value != u"smp" && value != u"mp3")
-        throw UsageError(QStringLiteral("--to takes smp or mp3, not '%1'").arg(options.Value(QStringLiteral("to"))));
+        throw UsageError(Message(Text::CLI_INVALID_TARGET, {options.Value(QStringLiteral("to"))}));
     return u'.' + value;
 }
 
@@ -29,24 +30,18 @@ NotMp3Files::NotMp3Files(const CliOptions& options, bool scramble)
 void NotMp3Files::Check(const QString& source, const QString& destination, bool looksLikeMp3) {
     if (looksLikeMp3)
         return;
-    QString line = m_scramble
-                       ? QStringLiteral("%1: the source does not look like MP3; is it already scrambled?").arg(source)
-                       : QStringLiteral("%1: the result does not look like MP3; was it scrambled with another key?")
-                             .arg(destination);
+    QString line = m_scramble ? AboutFile(source, Message(Text::NOT_MP3_SOURCE))
+                              : AboutFile(destination, Message(Text::NOT_MP3_RESULT));
     if (m_strict)
-        line += QStringLiteral(" Not written (--strict).");
+        line += u' ' + Message(Text::CLI_NOT_WRITTEN_STRICT);
     m_lines.append(line);
     if (m_strict)
         throw RefusedFile(line);
 }
 
 QString NotMp3Files::CountLine() const {
-    const qsizetype count = m_lines.size();
-    if (m_strict)
-        return count == 1 ? QStringLiteral("1 file does not look like MP3 and was not written.")
-                          : QStringLiteral("%1 files do not look like MP3 and were not written.").arg(count);
-    return count == 1 ? QStringLiteral("1 file does not look like MP3.")
-                      : QStringLiteral("%1 files do not look like MP3.").arg(count);
+    return Message(m_strict ? Text::CLI_NOT_MP3_NOT_WRITTEN_COUNT : Text::CLI_NOT_MP3_COUNT,
+                   {QString::number(m_lines.size())});
 }
 
 ConvertHooks ConversionHooks(const CliOptions& options, NotMp3Files& notMp3) {

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "CliOutput.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,7 +36,7 @@ qsizetype LeadingOptionCount(const QStringList& arguments) {
         const OptionSpec* spec =
             argument.startsWith(u"--") ? Find(CommonOptions(), OptionName(argument, equals)) : nullptr;
         if (!spec)
-            throw UsageError(QStringLiteral("unknown option '%1' before the command").arg(argument));
+            throw UsageError(Message(Text::CLI_UNKNOWN_LEADING_OPTION, {argument}));
         count += !spec->valueName.isEmpty() && equals < 0 ? 2 : 1;
     }
     return std::min(count, arguments.size());
@@ -53,32 +55,32 @@ CliOptions::CliOptions(const QStringList& arguments, const std::vector<OptionSpe
             continue;
         }
         if (!argument.startsWith(u"--"))
-            throw UsageError(QStringLiteral("unknown option '%1'").arg(argument));
+            throw UsageError(Message(Text::CLI_UNKNOWN_OPTION, {argument}));
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = OptionName(argument, equals);
         const OptionSpec* spec = Find(commandOptions, name);
         if (!spec)
             spec = Find(CommonOptions(), name);
         if (!spec)
-            throw UsageError(QStringLiteral("unknown option '--%1'").arg(name));
+            throw UsageError(Message(Text::CLI_UNKNOWN_OPTION, {u"--" + name}));
         if (spec->valueName.isEmpty()) {
             if (equals >= 0)
-                throw UsageError(QStringLiteral("option '--%1' takes no value").arg(name));
+                throw UsageError(Message(Text::CLI_OPTION_TAKES_NO_VALUE, {u"--" + name}));
             m_values[name].append(QString());
         } else if (equals >= 0) {
             m_values[name].append(argument.mid(equals + 1));
         } else if (i + 1 < arguments.size()) {
             m_values[name].append(arguments[++i]);
         } else {
-            throw UsageError(QStringLiteral("option '--%1' needs a value").arg(name));
+            throw UsageError(Message(Text::CLI_OPTION_NEEDS_VALUE, {u"--" + name}));
         }
     }
 }
 
 const QStringList& CliOptions::Operands(qsizetype least, qsizetype most) const {
     if (m_operands.size() < least)
-        throw UsageError(QStringLiteral("missing operand"));
+        throw UsageError(Message(Text::CLI_MISSING_OPERAND));
     if (m_operands.size() > most)
-        throw UsageError(QStringLiteral("extra operand '%1'").arg(m_operands[most]));
+        throw UsageError(Message(Text::CLI_EXTRA_OPERAND, {m_operands[most]}));
     return m_operands;
 }

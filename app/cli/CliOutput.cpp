@@ -22,10 +22,29 @@ bool Print(std::FILE* stream, QString text) {
 void PrintMessage(const QString& text) {
     // What a command prints is its result: output that is lost is an error, not a success.
     if (!Print(stdout, text))
-        throw AppError(
-            QStringLiteral("Cannot write to standard output. %1").arg(SystemText(errno)));
+        throw AppError(Message(Text::CLI_STDOUT_FAILED, {SystemText(errno)}));
 }
 
 void PrintError(const QString& text) {
-    Print(stderr, text);
+    Print(stderr, QStringLiteral("tolvane-cli: ") + text);
+}
+
+QString Message(Text entry, const QStringList& arguments) {
+    return FormatText(MessageText(entry), arguments);
+}
+
+QString AboutFile(const QString& file, const QString& text) {
+    return file + QStringLiteral(": ") + text;
+}
+
+QString ErrorMessage(const AppError& error) {
+    return ErrorMessage(error.text(), error.entry());
+}
+
+QString ErrorMessage(const QString& errorText, const ErrorEntry& entry) {
+    const std::optional<Text> text = entry.key ? MessageEntry(entry.key) : std::nullopt;
+    if (!text)
+        return errorText;
+    const QString message = Message(*text, entry.arguments);
+    return entry.file.isEmpty() ? message : AboutFile(entry.file, message);
 }

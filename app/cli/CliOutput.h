@@ -1,9 +1,26 @@
 #pragma once
 
-#include <QString>
+#include "Language.h"
 
-// Lines for the user: messages on standard output, errors on standard error. Texts of the
-// language table end their lines with CR LF; they are printed with plain line ends. A message
-// that standard output does not take raises AppError.
+#include <QString>
+#include <QStringList>
+
+class AppError;
+struct ErrorEntry;
+
+// Lines for the user: messages on standard output, errors and warnings on standard error after the
+// program's name ("tolvane-cli: "), as GNU tools print them. Texts of the language table end their
+// lines with CR LF; they are printed with plain line ends. A message that standard output does not
+// take raises AppError.
 void PrintMessage(const QString& text);
 void PrintError(const QString& text);
+
+// A text of the language in use, its "%s" placeholders filled in order.
+QString Message(Text entry, const QStringList& arguments = {});
+
+// A text about one file: the file's name first, as GNU tools do ("song.smp: ...").
+QString AboutFile(const QString& file, const QString& text);
+
+// What an error says in the language in use: its language entry when it has one, else its text.
+QString ErrorMessage(const AppError& error);
+QString ErrorMessage(const QString& text, const ErrorEntry& entry);

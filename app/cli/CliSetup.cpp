@@ -10,27 +10,10 @@
 #include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "SmallFile.h"
+#include "StartLanguage.h"
 #include "TerminalProgress.h"
 
 namespace {
-void LoadLanguage() {
-    TLanguage& language = CurrentLanguage();
-    const IniFile settings(SettingsFilePath());
-    if (settings.ValueExists("LANGUAGE", "FILE")) {
-        const QString file = UserFolder() + PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
-        if (PathExists(file)) {
-            // A language file that cannot be used is named, and the Spanish defaults are used.
-            try {
-                ReadLanguageFile(file, language);
-            } catch (const AppError& error) {
-                PrintError(error.text());
-            }
-            return;
-        }
-    }
-    GetDefaultLanguage(language);
-}
-
 void LoadSettings(const CliOptions& options) {
     if (!options.Has(QStringLiteral("key"))) {
         LoadAlgorithm();
@@ -38,7 +21,36 @@ void LoadSettings(const CliOptions& options) {
     }
     SetAlgorithm(ReadKeyOption(options.Value(QStringLiteral("key"))));
 }
+
+QString& LoadedLanguageFile() {
+    static QString file;
+    return file;
+}
 } // namespace
+
+void LoadMessagesLanguage() {
+    // The built-in texts stand until a language file is read, so an error meanwhile is told in them.
+    GetDefaultLanguage(CurrentLanguage());
+    const StartLanguage start = FindStartLanguage();
+    if (start.path.isEmpty())
+        return;
+    // A language file that cannot be used is named, and the built-in texts are used.
+    try {
+        ReadLanguageFile(start.path, CurrentLanguage());
+        LoadedLanguageFile() = start.path;
+    } catch (const AppError& error) {
+        PrintError(ErrorMessage(error));
+    }
+}
+
+QString MessagesLanguage() {
+    const QString& file = LoadedLanguageFile();
+    if (file.isEmpty())
+        return QStringLiteral("Spanish (the built-in texts)");
+    const QLocale::Language language = LanguageOfFile(file);
+    return QStringLiteral("%1 (%2)").arg(
+        language == QLocale::AnyLanguage ? QStringLiteral("the language") : QLocale::languageToString(language), file);
+}
 
 TAlgorithm ReadKeyOption(const QString& path) {
     // A key file that is not there, or that may not be read, would silently give the default key;
@@ -50,7 +62,6 @@ TAlgorithm ReadKeyOption(const QString& path) {
 
 void PrepareCommand(const CliOptions& options) {
     PrepareUserFolder();
-    LoadLanguage();
     LoadSettings(options);
     InstallTerminalProgress(options.Has(QStringLiteral("quiet")));
 }

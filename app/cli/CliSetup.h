@@ -6,8 +6,14 @@
 
 class CliOptions;
 
-// What every command finds ready: the user's folder (PrepareUserFolder), the language table (the language recorded in
-// the settings file when that file lies in the user's folder, else the Spanish defaults), the scramble settings (from
+// The language of every message of the run, loaded into CurrentLanguage before the command line is
+// read: the one the window would start with (FindStartLanguage), else the built-in Spanish texts.
+// Raises AppError when the settings file cannot be read (the built-in texts are loaded then).
+void LoadMessagesLanguage();
+// Which language the messages use, for the help: "English (/path/eng.lan)" and the like.
+QString MessagesLanguage();
+
+// What every command finds ready: the user's folder (PrepareUserFolder), the scramble settings (from
 // "HexKey.key" exactly as the window loads them, or from --key FILE, only read) and the terminal progress presenter.
 // Raises AppError when the settings cannot be read.
 void PrepareCommand(const CliOptions& options);

@@ -23,10 +23,10 @@ int Convert(const CliOptions& options) {
     if (target.isEmpty())
         throw UsageError(CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]);
     if (!PathExists(source) || IsExistingFolder(source))
-        throw AppError(CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]);
+        throw AppError(AboutFile(source, CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]));
     const QString destination = operands.size() > 1 ? operands[1] : ChangeFileExt(source, target);
     if (!options.Has(QStringLiteral("force")) && PathExists(destination))
-        throw AppError(DestinationExists());
+        throw AppError(AboutFile(destination, DestinationExists()));
 
     InstallInterruptHandler();
     const bool scramble = target == u".smp";

@@ -18,11 +18,9 @@ int Mount(const CliOptions& options) {
     FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
     ServeFolderView(view, mountPoint, [&] {
         if (!options.Has(QStringLiteral("quiet")))
-            PrintMessage(QStringLiteral("\"%1\" is shown %2 at \"%3\" until Ctrl-C or \"fusermount3 -u %3\".")
-                             .arg(folder,
-                                  direction == ViewDirection::ToMp3 ? QStringLiteral("unscrambled")
-                                                                    : QStringLiteral("scrambled"),
-                                  mountPoint));
+            PrintMessage(Message(direction == ViewDirection::ToMp3 ? Text::CLI_MOUNT_UNSCRAMBLED
+                                                                   : Text::CLI_MOUNT_SCRAMBLED,
+                                 {folder, mountPoint, mountPoint}));
     });
     return ExitSuccess;
 }

@@ -9,7 +9,8 @@ const QString Name = QStringLiteral("normalize");
 void Level(const QString& file) {
     const NormalizeOutcome outcome = TryNormalizeFile(file, false);
     if (!outcome.levelled)
-        PrintError(QStringLiteral("%1: not levelled: %2").arg(file, outcome.reason));
+        PrintError(
+            AboutFile(file, Message(Text::CLI_NOT_LEVELLED, {ErrorMessage(outcome.reason, outcome.reasonEntry)})));
 }
 } // namespace
 

@@ -23,6 +23,13 @@ constexpr int BarWidth = 30;
 constexpr int MeterMax = 90;
 constexpr std::uint32_t OutputRate = 44100;
 
+// The audio layer's description of an error in the language of the run.
+QString AudioErrorMessage(int code) {
+    const QByteArray key = code == -1 ? QByteArray("AUDIO_ERROR_UNKNOWN") : "AUDIO_ERROR_" + QByteArray::number(code);
+    const std::optional<Text> entry = MessageEntry(key.constData());
+    return entry ? Message(*entry) : AudioErrorText(code);
+}
+
 // The layer with its plug-ins, from the start of the command to its end.
 class AudioSession {
 public:
@@ -31,7 +38,7 @@ public:
         if (!BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
             const int code = BASS_ErrorGetCode();
             AudioShutdown();
-            throw AppError(AudioErrorText(code));
+            throw AppError(Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorMessage(code)}));
         }
     }
     ~AudioSession() { AudioShutdown(); }
@@ -55,9 +62,10 @@ class PlayedFile {
 public:
     explicit PlayedFile(const QString& path) : m_stream(path) {
         if (!m_stream.Handle() || !BASS_ChannelPlay(m_stream.Handle(), true)) {
-            QString error = QStringLiteral("%1: %2").arg(path, AudioErrorText(BASS_ErrorGetCode()));
+            QString error =
+                AboutFile(path, Message(Text::COULD_NOT_PLAY_FILE, {AudioErrorMessage(BASS_ErrorGetCode())}));
             if (UnscramblesIntoNoMp3(path))
-                error += QStringLiteral(" (wrong key?)");
+                error += u' ' + Message(Text::CLI_WRONG_KEY);
             throw AppError(error);
         }
     }
@@ -97,7 +105,7 @@ int Play(const CliOptions& options) {
         bool ok = false;
         device = options.Value(QStringLiteral("device")).toInt(&ok);
         if (!ok)
-            throw UsageError(QStringLiteral("invalid device '%1'").arg(options.Value(QStringLiteral("device"))));
+            throw UsageError(Message(Text::CLI_INVALID_DEVICE, {options.Value(QStringLiteral("device"))}));
     }
     const bool show = !options.Has(QStringLiteral("quiet")) && ::isatty(STDERR_FILENO);
     InstallInterruptHandler();

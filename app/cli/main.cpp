@@ -42,8 +42,9 @@ QString ProgramHelp() {
         text += QStringLiteral("  %1\n").arg(UsageLine(command));
     text += QStringLiteral("\nOptions for every command:\n") + OptionLines(CommonOptions()) +
             QStringLiteral("\n'%1 COMMAND --help' describes a command. Exit status: 0 success, 1 error, "
-                           "2 wrong usage, 130 cancelled (128 + the signal's number).")
-                .arg(Program);
+                           "2 wrong usage, 130 cancelled (128 + the signal's number).\n"
+                           "Messages are in %2, the language of the window program.")
+                .arg(Program, MessagesLanguage());
     return text;
 }
 
@@ -54,7 +55,7 @@ QString CommandHelp(const CliCommand& command) {
 }
 
 int UsageFailure(const QString& message) {
-    PrintError(QStringLiteral("%1: %2\nTry '%1 --help'.").arg(Program, message));
+    PrintError(QStringLiteral("%1\nTry '%2 --help'.").arg(message, Program));
     return ExitUsage;
 }
 
@@ -73,7 +74,7 @@ int Run(const QStringList& arguments) {
             PrintMessage(Program + u' ' + Version);
             return ExitSuccess;
         }
-        return UsageFailure(QStringLiteral("missing command"));
+        return UsageFailure(Message(Text::CLI_MISSING_COMMAND));
     }
     const QString& name = arguments[leading];
     for (const CliCommand& command : Commands()) {
@@ -91,7 +92,7 @@ int Run(const QStringList& arguments) {
         PrepareCommand(options);
         return command.run(options);
     }
-    return UsageFailure(QStringLiteral("unknown command '%1'").arg(name));
+    return UsageFailure(Message(Text::CLI_UNKNOWN_COMMAND, {name}));
 }
 } // namespace
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         QStringList arguments;
         for (int i = 1; i < argc; ++i)
             arguments << PathFromBytes(argv[i]);
+        LoadMessagesLanguage();
         return Run(arguments);
     } catch (const UsageError& error) {
         return UsageFailure(error.text());
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
         PrintError(CurrentLanguage()[Text::CONVERTION_CANCELLED]);
         return InterruptedStatus();
     } catch (const AppError& error) {
-        PrintError(error.text());
+        PrintError(ErrorMessage(error));
         return ExitError;
     } catch (const std::exception& error) {
         // Never an abort: whatever else went wrong is reported like any error.

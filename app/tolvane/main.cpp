@@ -1,9 +1,10 @@
-// The window program: tolvane [DEBUG] [FILE]. Start-up runs in this order: the activity log, the
+// The window program: tolvane [DEBUG] [--] [FILE], tolvane --help, tolvane --version. Start-up runs in this order: the activity log, the
 // regional defaults, the audio plug-ins; then the application and the main window (with FILE in
 // its file field). Shutdown runs in the reverse order: the window, the audio layer and its
 // plug-ins, the log's closing line.
 #include "AppError.h"
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "ErrorDisplay.h"
 #include "MensajesPresenter.h"
 #include "MzkDXPlayer.h"
@@ -18,6 +19,7 @@
 
 #include <QScreen>
 #include <QStyle>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,25 @@ void LogEnd() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help, version and wrong usage need no window and start nothing.
+    const WindowCommandLine commandLine = ParseWindowCommandLine(ArgumentsOf(argc, argv));
+    switch (commandLine.action) {
+    case WindowCommandLine::Action::Help:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case WindowCommandLine::Action::Version:
+        std::puts("tolvane " TOLVANE_VERSION);
+        return 0;
+    case WindowCommandLine::Action::WrongUsage:
+        std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help'.\n", commandLine.text.toLocal8Bit().constData());
+        return 2;
+    case WindowCommandLine::Action::Run:
+        break;
+    }
+    if (const QString missing = MissingDisplay(ArgumentsOf(argc, argv)); !missing.isEmpty()) {
+        std::fprintf(stderr, "tolvane: %s\n", missing.toLocal8Bit().constData());
+        return 1;
+    }
     InitDebugMode(ArgumentsOf(argc, argv));
     LogStart();
     const AtExit logEnd(LogEnd);
@@ -59,7 +80,9 @@ int main(int argc, char** argv) {
     const AtExit audioEnd(AudioShutdown);
     ShutdownSignals::Install();
 
+    std::optional<DisplayFailureGuard> displayGuard(std::in_place);
     TolvaneApplication application(argc, argv);
+    displayGuard.reset();
     ShutdownSignals::Watch();
     InstallDialogs(std::make_unique<QtDialogs>());
     SetProgressWindowFactory(MakeProgressWindow);
@@ -68,9 +91,8 @@ int main(int argc, char** argv) {
     // An error that escapes the start-up (a settings file that cannot be read) is shown, never an abort.
     try {
         TfrmTolvane window;
-        // The application has taken Qt's own options (such as -style) out of argc and argv.
-        if (const std::optional<QString> file = FileArgument(ArgumentsOf(argc, argv)))
-            window.OpenFile(*file);
+        if (commandLine.file)
+            window.OpenFile(*commandLine.file);
         window.setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
         if (ShutdownSignals::Requested())

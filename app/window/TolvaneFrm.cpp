@@ -10,6 +10,7 @@
 #include "PathBytes.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
+#include "StartLanguage.h"
 #include "mzkAudioUtils.h"
 #include "ui_TolvaneFrm.h"
 
@@ -17,8 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 // The client area as designed; the window grows beyond it when its texts need more room.
@@ -28,35 +32,22 @@ constexpr int ClientHeight = 288;
 const QString FileNameFilter =
     QStringLiteral("Archivos soportados (.smp y .mp3)|*.smp;*.mp3|Archivos .mp3|*.mp3|Archivos .smp|*.smp");
 
-bool FileExists(const QString& path) {
-    return IsExistingFile(path);
-}
-
 void WriteSpanishLanguageIfMissing() {
     const QString path = UserFolder() + QStringLiteral("spa.lan");
-    if (FileExists(path))
+    if (IsExistingFile(path))
         return;
     TLanguage language;
     GetDefaultLanguage(language);
     SaveLanguage(path, language);
 }
 
-struct Settings {
-    int device = -1;
-    QString languageFile;
-};
-
-// The settings file: "DEVICE" is written as -1 when missing (when the user's folder may be
-// written); a write that fails is shown and the values are read all the same.
-Settings ReadSettings(bool writable) {
+// The device of the settings file: "DEVICE" is written as -1 when missing (when the user's folder
+// may be written); a write that fails is shown and the value is read all the same.
+int ReadDevice(bool writable) {
     IniFile ini(SettingsFilePath());
     if (writable && !ini.ValueExists("AUDIO", "DEVICE"))
         ShowingErrors([&] { ini.WriteString("AUDIO", "DEVICE", "-1"); });
-    Settings settings;
-    settings.device = ini.ReadInteger("AUDIO", "DEVICE", -1);
-    if (ini.ValueExists("LANGUAGE", "FILE"))
-        settings.languageFile = PathFromBytes(ini.ReadString("LANGUAGE", "FILE", "spa.lan"));
-    return settings;
+    return ini.ReadInteger("AUDIO", "DEVICE", -1);
 }
 } // namespace
 
@@ -83,6 +74,10 @@ void TfrmTolvane::SetUpControls() {
     folders->setRootPath(QString());
     auto* completer = new QCompleter(folders, ui->edDirname);
     ui->edDirname->setCompleter(completer);
+
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))
+            button->installEventFilter(this);
 
     // Files and folders dropped anywhere on the window, the edits included, go to the window.
     setAcceptDrops(true);
@@ -155,17 +150,20 @@ void TfrmTolvane::FormCreate() {
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
-    const Settings settings = ReadSettings(userFolderReady);
+    const int device = ReadDevice(userFolderReady);
     // A failure here shows only when a file is played.
-    BASS_Init(settings.device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
+    BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {
-        const QString languagePath = UserFolder() + settings.languageFile;
-        if (!settings.languageFile.isEmpty() && PathExists(languagePath)) {
-            // A recorded language file that cannot be used is named; the chooser opens as without one.
+        const StartLanguage start = FindStartLanguage();
+        if (!start.path.isEmpty()) {
+            // A language file that cannot be used is named; the chooser opens as without one.
             try {
                 TLanguage language;
-                LoadLanguage(languagePath, language);
+                LoadLanguage(start.path, language);
                 CurrentLanguage() = language;
+                // A language taken from the locale is recorded as the chooser would record it.
+                if (start.fromLocale)
+                    RecordLanguage(start.path);
                 return;
             } catch (const AppError& error) {
                 ShowError(error.text());
@@ -173,6 +171,18 @@ void TfrmTolvane::FormCreate() {
         }
         ChooseLanguage();
     });
+}
+
+bool TfrmTolvane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            static_cast<QAbstractButton*>(watched)->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmTolvane::OpenFile(const QString& fileName) {

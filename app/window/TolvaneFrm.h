@@ -30,7 +30,7 @@ public:
     explicit TfrmTolvane(QWidget* parent = nullptr);
     ~TfrmTolvane() override;
 
-    // Fills the table from a language file and sets the window's captions from it.
+    // Fills the table from a language file and sets the window's captions (and Qt's own texts) from it.
     void LoadLanguage(const QString& fileName, TLanguage& language);
     // Lets the user pick a language file; records its bare name and loads it into CurrentLanguage.
     void ChooseLanguage();
@@ -54,6 +54,8 @@ private Q_SLOTS:
     void mnuChangelanguageClick();
 
 protected:
+    // Enter and the keypad's Enter press the focused button, as Space does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -1,13 +1,15 @@
 // The main window's language: its captions from a language file, and the language chooser.
-#include "IniFile.h"
 #include "Language.h"
 #include "PathBytes.h"
 #include "ProgramFolder.h"
+#include "QtTranslation.h"
+#include "StartLanguage.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
 
 void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
     ReadLanguageFile(fileName, language);
+    UseQtTranslation(fileName);
     setWindowTitle(language[Text::frmTolvane_CAPTION]);
     ui->gbSingleFile->setTitle(language[Text::gbSingleFile_CAPTION]);
     ui->btnConvertSingle->setText(language[Text::btnConvertSingle_CAPTION]);
@@ -35,7 +37,7 @@ void TfrmTolvane::ChooseLanguage() {
     OpenDialog.initialFileName = *chosen; // offered again at the next use
     if (!IsExistingFile(*chosen))
         return;
-    IniFile(SettingsFilePath()).WriteString("LANGUAGE", "FILE", PathToBytes(PathFileName(*chosen)));
+    RecordLanguage(*chosen);
     TLanguage language;
     LoadLanguage(*chosen, language);
     CurrentLanguage() = language;

@@ -342,8 +342,9 @@ class MountedView {
 public:
     MountedView(fuse_session* session, const QByteArray& mountPoint, const LogCapture& log) : m_session(session) {
         if (fuse_session_mount(session, mountPoint.constData()) != 0)
-            throw AppError(QStringLiteral("Cannot mount at \"%1\". %2")
-                               .arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()));
+            throw AppError(
+                QStringLiteral("Cannot mount at \"%1\". %2").arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()),
+                {"CANNOT_MOUNT", PathFromBytes(mountPoint), {log.Last()}});
     }
     ~MountedView() { fuse_session_unmount(m_session); }
     MountedView(const MountedView&) = delete;
@@ -430,10 +431,14 @@ QString UnmountUnlessBusy(const QByteArray& mountPoint) {
 
 void CheckFuseDevice() {
     struct stat attributes {};
-    if (::stat("/dev/fuse", &attributes) != 0)
-        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse: %1").arg(SystemText(errno)));
+    if (::stat("/dev/fuse", &attributes) != 0) {
+        const QString reason = SystemText(errno);
+        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse: %1").arg(reason),
+                       {"FUSE_UNAVAILABLE", QStringLiteral("/dev/fuse"), {reason}});
+    }
     if (!S_ISCHR(attributes.st_mode))
-        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse is not a device."));
+        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse is not a device."),
+                       {"FUSE_UNAVAILABLE", QStringLiteral("/dev/fuse"), {SystemText(ENODEV)}});
 }
 } // namespace
 
@@ -448,7 +453,8 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     const SessionHandle session(fuse_session_new(&arguments, &operations, sizeof operations, &served));
     fuse_opt_free_args(&arguments);
     if (!session)
-        throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, log.Last()));
+        throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, log.Last()),
+                       {"CANNOT_MOUNT", mountPoint, {log.Last()}});
     served.session = session.get();
 
     const BlockedSignals signals;
@@ -467,5 +473,6 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     serving.Stop();
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")
-                       .arg(mountPoint, failure.endsWith(u'.') ? failure : failure + u'.'));
+                       .arg(mountPoint, failure.endsWith(u'.') ? failure : failure + u'.'),
+                   {"CANNOT_UNMOUNT", mountPoint, {}});
 }

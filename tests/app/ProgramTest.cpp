@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -71,7 +72,7 @@ TEST(WindowProgram, ASignalClosesItAndTheShutdownCodeRuns) {
     } cases[] = {
         {"SIGTERM in the chooser", SIGTERM, {QStringLiteral("DEBUG")}, false, true},
         {"SIGINT in the window", SIGINT, {QStringLiteral("-debug")}, true, true},
-        {"SIGTERM without debug mode", SIGTERM, {QStringLiteral("--debug")}, true, false},
+        {"SIGTERM without debug mode", SIGTERM, {QStringLiteral("--"), QStringLiteral("-debug.smp")}, true, false},
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;
@@ -105,4 +106,64 @@ TEST(WindowProgram, ASignalClosesItAndTheShutdownCodeRuns) {
                         .hasMatch())
             << lines[1].toStdString();
     }
+}
+
+TEST(WindowProgram, HelpVersionAndWrongUsageNeedNoWindowAndNoDisplayIsOneLine) {
+    const struct {
+        const char* why;
+        QStringList arguments;
+        QString platform; // QT_QPA_PLATFORM; empty: unset, with DISPLAY and WAYLAND_DISPLAY unset too
+        int status;
+        QString outStart;
+        QString error;
+    } cases[] = {
+        {"help", {QStringLiteral("--help")}, QString(), 0, QStringLiteral("Usage: tolvane [options] [--] [FILE]\n"), {}},
+        {"version", {QStringLiteral("--version")}, QString(), 0, QStringLiteral("tolvane "), {}},
+        {"unknown option", {QStringLiteral("--verbose")}, QStringLiteral("offscreen"), 2, QString(),
+         QStringLiteral("tolvane: Unknown option 'verbose'.\nTry 'tolvane --help'.\n")},
+        {"no display", {}, QString(), 1, QString(),
+         QStringLiteral("tolvane: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n")},
+        {"no X display", {}, QStringLiteral("xcb"), 1, QString(),
+         QStringLiteral("tolvane: cannot open a window: no X display (DISPLAY is not set).\n")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("tolvane"));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(TestBinDir) + QStringLiteral("/tolvane"), program));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        if (!c.platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        process.setProcessEnvironment(environment);
+        process.start(program, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(15000)) << c.why;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.why;
+        EXPECT_EQ(process.exitCode(), c.status) << c.why;
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(c.outStart) && (c.outStart.isEmpty() == out.isEmpty())) << c.why << ": " << out.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), c.error) << c.why;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("tolvane")})
+            << c.why << ": nothing written beside the program";
+    }
+}
+
+// A display that does not answer: the one line names it, no abort.
+TEST(WindowProgram, ADisplayThatCannotBeReachedIsOneLineAndStatusOne) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("tolvane"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TestBinDir) + QStringLiteral("/tolvane"), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+              QStringLiteral("tolvane: cannot open a window: no display could be reached (DISPLAY=\":97\").\n"));
 }

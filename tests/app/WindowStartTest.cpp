@@ -8,6 +8,8 @@
 #include <cstdio>
 
 TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
+    // Portable, the chooser opens whatever the locale says.
+    const ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");
     dialogs.AnswerFile(std::nullopt);
     const auto window = Start();
 
@@ -192,19 +194,35 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
 }
 
 TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
+    using Action = WindowCommandLine::Action;
     const struct {
         QStringList arguments;
+        Action action;
         std::optional<QString> file;
     } cases[] = {
-        {{}, std::nullopt},
-        {{QStringLiteral("DEBUG")}, std::nullopt},
-        {{QStringLiteral("-debug"), QStringLiteral("song.smp")}, QStringLiteral("song.smp")},
-        {{QStringLiteral("/my songs/a.mp3"), QStringLiteral("/DEBUG")}, QStringLiteral("/my songs/a.mp3")},
-        {{QStringLiteral("a.smp"), QStringLiteral("b.smp")}, QStringLiteral("a.smp")},
-        {{QStringLiteral("DEBUG.mp3")}, QStringLiteral("DEBUG.mp3")},
+        {{}, Action::Run, std::nullopt},
+        {{QStringLiteral("DEBUG")}, Action::Run, std::nullopt},
+        {{QStringLiteral("-debug"), QStringLiteral("song.smp")}, Action::Run, QStringLiteral("song.smp")},
+        {{QStringLiteral("/my songs/a.mp3"), QStringLiteral("/DEBUG")}, Action::Run, QStringLiteral("/my songs/a.mp3")},
+        {{QStringLiteral("a.smp"), QStringLiteral("b.smp")}, Action::Run, QStringLiteral("a.smp")},
+        {{QStringLiteral("DEBUG.mp3")}, Action::Run, QStringLiteral("DEBUG.mp3")},
+        {{QStringLiteral("--"), QStringLiteral("-song.smp")}, Action::Run, QStringLiteral("-song.smp")},
+        {{QStringLiteral("--"), QStringLiteral("-DEBUG")}, Action::Run, QStringLiteral("-DEBUG")},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("a.smp")}, Action::Run,
+         QStringLiteral("a.smp")},
+        {{QStringLiteral("--help")}, Action::Help, std::nullopt},
+        {{QStringLiteral("-h"), QStringLiteral("a.smp")}, Action::Help, std::nullopt},
+        {{QStringLiteral("--version")}, Action::Version, std::nullopt},
+        {{QStringLiteral("--verbose")}, Action::WrongUsage, std::nullopt},
+        {{QStringLiteral("-song.smp")}, Action::WrongUsage, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FileArgument(c.arguments), c.file) << c.arguments.join(u' ').toStdString();
+    for (const auto& c : cases) {
+        const WindowCommandLine parsed = ParseWindowCommandLine(c.arguments);
+        EXPECT_EQ(parsed.action, c.action) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(parsed.file, c.file) << c.arguments.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(ParseWindowCommandLine({QStringLiteral("--help")}).text.startsWith(QStringLiteral("Usage: tolvane ")));
+    EXPECT_TRUE(ParseWindowCommandLine({QStringLiteral("--verbose")}).text.contains(QStringLiteral("verbose")));
 
     WriteSettings("spa.lan");
     const auto window = Start();
@@ -216,18 +234,22 @@ TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
 
 TEST_F(WindowTest, AnInstalledWindowKeepsItsFilesInTheUserFolderAndOffersItsLanguages) {
     const TempInstall install({{QStringLiteral("eng.lan"), "[frmTolvane]\r\nCAPTION=Converter\r\n"}});
+    const ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");
     const QString user = install.ConfigHome() + QStringLiteral("tolvane/");
-    dialogs.AnswerFile(user + QStringLiteral("eng.lan"));
     const auto window = Start();
 
+    EXPECT_TRUE(dialogs.History().empty()) << "the locale chose the language";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Converter"));
+    dialogs.AnswerFile(user + QStringLiteral("spa.lan"));
+    window->ChooseLanguage();
     ASSERT_EQ(dialogs.History().size(), 1u);
     EXPECT_EQ(dialogs.History()[0].request.initialFolder, user);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Converter"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
     EXPECT_EQ(FileMode(user), 0700);
     EXPECT_EQ(FileMode(user + QStringLiteral("HexKey.key")), 0600);
     EXPECT_TRUE(QFile::exists(user + QStringLiteral("spa.lan")));
     EXPECT_EQ(ReadAll(user + QStringLiteral("tolvane.ini")),
-              QByteArray("[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n"));
+              QByteArray("[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n"));
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
         << "nothing beside the program";
 }

@@ -1,11 +1,18 @@
 // The command line's option parsing, in process: which arguments are options, values and
 // operands, and which are wrong usage.
 #include "CliOptions.h"
+#include "Language.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
+// The messages of wrong usage come from the language table: the built-in Spanish texts here.
+const bool LanguageLoaded = [] {
+    GetDefaultLanguage(CurrentLanguage());
+    return true;
+}();
+
 QString S(const char* text) {
     return QString::fromUtf8(text);
 }

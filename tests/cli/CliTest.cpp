@@ -60,7 +60,7 @@ TEST_F(CliTest, KeyPrintsTheSettingsInUse) {
 
     result = Run({S("key"), S("--key=missing.key")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("missing.key"))))
         << result.err.toStdString();
 }
 
@@ -73,7 +73,8 @@ TEST_F(CliTest, AKeyFileMustBeAWholeRegularFile) {
     WriteAll(File("large.key"), KeyFileText + QByteArray(5 << 20, ' '));
     ASSERT_EQ(::mkfifo(QFile::encodeName(File("pipe.key")).constData(), 0600), 0);
     const auto noValue = [&](const char* file, const char* value, const char* section) {
-        return S("The key file \"%1\" has no value %2 in its section [%3].\n").arg(File(file), S(value), S(section));
+        return S("tolvane-cli: %1: El archivo de clave no tiene el valor %2 en su sección [%3].\n")
+            .arg(File(file), S(value), S(section));
     };
     const struct {
         QString key;
@@ -81,9 +82,9 @@ TEST_F(CliTest, AKeyFileMustBeAWholeRegularFile) {
     } cases[] = {
         {File("partial.key"), noValue("partial.key", "COUNT", "ROTATE")},
         {File("empty.key"), noValue("empty.key", "KIND", "ROTATE")},
-        {File("large.key"), S("File \"%1\" is larger than 4 MiB.\n").arg(File("large.key"))},
-        {File("pipe.key"), S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.key"))},
-        {S("/dev/zero"), S("Cannot open file \"/dev/zero\". Not a regular file\n")},
+        {File("large.key"), S("tolvane-cli: %1: El archivo ocupa más de 4 MiB.\n").arg(File("large.key"))},
+        {File("pipe.key"), S("tolvane-cli: %1: No es un archivo regular.\n").arg(File("pipe.key"))},
+        {S("/dev/zero"), S("tolvane-cli: /dev/zero: No es un archivo regular.\n")},
     };
     for (const auto& entry : cases) {
         for (const char* command : {"key", "convert"}) {
@@ -110,7 +111,9 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1) << result.out.toStdString();
-    EXPECT_EQ(result.err, S("Cannot open file \"%1\". %2\n").arg(File("locked.key"), S(std::strerror(EACCES))));
+    EXPECT_EQ(
+        result.err,
+        S("tolvane-cli: %1: No se puede abrir el archivo. %2\n").arg(File("locked.key"), S(std::strerror(EACCES))));
     EXPECT_TRUE(result.out.isEmpty());
 }
 
@@ -176,7 +179,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("Cannot write to standard output. %1\n").arg(S(std::strerror(ENOSPC))));
+    EXPECT_EQ(result.err,
+              S("tolvane-cli: No se puede escribir en la salida estándar. %1\n").arg(S(std::strerror(ENOSPC))));
 }
 
 TEST_F(CliTest, FirstStartWritesTheDefaultKeyFileAsTheWindowDoes) {
@@ -215,7 +219,8 @@ TEST_F(CliTest, AnExistingDestinationNeedsForce) {
     WriteAll(File("a.smp"), "old");
     Result result = Run({S("convert"), S("a.mp3")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, Spanish(Text::OVERWRITE_PROMPT).section(u'\n', 0, 0) + S(" (--force)\n"));
+    EXPECT_EQ(result.err,
+              S("tolvane-cli: a.smp: ") + Spanish(Text::OVERWRITE_PROMPT).section(u'\n', 0, 0) + S(" (--force)\n"));
     EXPECT_EQ(ReadAll(File("a.smp")), QByteArray("old"));
 
     result = Run({S("convert"), S("--force"), S("a.mp3")});
@@ -224,7 +229,8 @@ TEST_F(CliTest, AnExistingDestinationNeedsForce) {
 
     result = Run({S("convert"), S("--force"), S("--to"), S("mp3"), S("a.mp3")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot create file \"%1\". ").arg(File("a.mp3")))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede crear el archivo. ").arg(File("a.mp3"))))
+        << result.err.toStdString();
     EXPECT_EQ(ReadAll(File("a.mp3")), QByteArray("new"));
 }
 
@@ -235,27 +241,27 @@ TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
         int status;
         QString errorContains;
     } cases[] = {
-        {{}, 2, S("missing command")},
-        {{S("play-it")}, 2, S("unknown command 'play-it'")},
-        {{S("convert"), S("--bogus"), S("x.wav")}, 2, S("unknown option '--bogus'")},
-        {{S("convert"), S("-x.mp3")}, 2, S("unknown option '-x.mp3'")},
-        {{S("convert")}, 2, S("missing operand")},
-        {{S("convert"), S("a"), S("b"), S("c")}, 2, S("extra operand 'c'")},
-        {{S("convert"), S("--to"), S("wav"), S("x.wav")}, 2, S("--to takes smp or mp3")},
-        {{S("convert"), S("--force=yes"), S("x.wav")}, 2, S("takes no value")},
-        {{S("convert"), S("x.wav"), S("--key")}, 2, S("needs a value")},
+        {{}, 2, S("falta el comando")},
+        {{S("play-it")}, 2, S("comando desconocido 'play-it'")},
+        {{S("convert"), S("--bogus"), S("x.wav")}, 2, S("opción desconocida '--bogus'")},
+        {{S("convert"), S("-x.mp3")}, 2, S("opción desconocida '-x.mp3'")},
+        {{S("convert")}, 2, S("falta un operando")},
+        {{S("convert"), S("a"), S("b"), S("c")}, 2, S("operando de más 'c'")},
+        {{S("convert"), S("--to"), S("wav"), S("x.wav")}, 2, S("--to lleva smp o mp3")},
+        {{S("convert"), S("--force=yes"), S("x.wav")}, 2, S("no lleva valor")},
+        {{S("convert"), S("x.wav"), S("--key")}, 2, S("necesita un valor")},
         {{S("convert"), S("x.wav")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
         {{S("convert"), S("missing.mp3")}, 1, Spanish(Text::SELECTED_FILE_DONT_EXISTS)},
         {{S("batch"), File("")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
         {{S("batch"), S("--to"), S("mp3"), S("nofolder")}, 1, Spanish(Text::SOURCE_DIR_NOT_FOUND)},
-        {{S("key"), S("extra")}, 2, S("extra operand 'extra'")},
+        {{S("key"), S("extra")}, 2, S("operando de más 'extra'")},
         // Before the command only the options for every command are taken.
-        {{S("--to"), S("smp"), S("convert"), S("x.wav")}, 2, S("unknown option '--to' before the command")},
-        {{S("-q"), S("key")}, 2, S("unknown option '-q' before the command")},
-        {{S("--quiet")}, 2, S("missing command")},
-        {{S("--key")}, 2, S("needs a value")},
-        {{S("--quiet=yes"), S("key")}, 2, S("takes no value")},
-        {{S("--quiet"), S("play-it")}, 2, S("unknown command 'play-it'")},
+        {{S("--to"), S("smp"), S("convert"), S("x.wav")}, 2, S("opción desconocida '--to' antes del comando")},
+        {{S("-q"), S("key")}, 2, S("opción desconocida '-q' antes del comando")},
+        {{S("--quiet")}, 2, S("falta el comando")},
+        {{S("--key")}, 2, S("necesita un valor")},
+        {{S("--quiet=yes"), S("key")}, 2, S("no lleva valor")},
+        {{S("--quiet"), S("play-it")}, 2, S("comando desconocido 'play-it'")},
     };
     for (const auto& c : cases) {
         const Result result = Run(c.arguments);
@@ -324,7 +330,7 @@ TEST_F(CliTest, BatchConvertsTheFilesOfTheFolderAndOnRequestItsSubfolders) {
     ASSERT_TRUE(QDir().mkpath(File("empty")));
     result = Run({S("batch"), S("--to"), S("mp3"), S("empty")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, FormatText(Spanish(Text::FILES_OF_TYPE_NOT_FOUND), S(".smp")) + u'\n');
+    EXPECT_EQ(result.err, S("tolvane-cli: ") + FormatText(Spanish(Text::FILES_OF_TYPE_NOT_FOUND), S(".smp")) + u'\n');
 }
 
 TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
@@ -349,7 +355,7 @@ TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot write file \"%1\". ").arg(File("big.smp"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede escribir el archivo. ").arg(File("big.smp"))))
         << result.err.toStdString();
     EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old"));
     EXPECT_EQ(Names(), QStringList({S("HexKey.key"), S("big.mp3"), S("big.smp"), S("tolvane-cli")}));
@@ -416,7 +422,7 @@ TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
     ::kill(pid_t(process.processId()), SIGINT);
     const Result result = Finish(process);
     EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+    EXPECT_EQ(result.err, S("tolvane-cli: ") + Spanish(Text::CONVERTION_CANCELLED) + u'\n');
     EXPECT_EQ(Names("music"), QStringList({S("1.mp3"), S("2.mp3")}));
 }
 
@@ -495,7 +501,7 @@ TEST_F(CliTest, ASignalEndsAConversionAtOnceAndLeavesNothing) {
             ::close(writer);
 
         EXPECT_EQ(result.status, 128 + entry.signal) << result.err.toStdString();
-        EXPECT_EQ(result.err, Spanish(Text::CONVERTION_CANCELLED) + u'\n');
+        EXPECT_EQ(result.err, S("tolvane-cli: ") + Spanish(Text::CONVERTION_CANCELLED) + u'\n');
         if (entry.destinationExists)
             EXPECT_EQ(ReadAll(File("out.smp")), "old");
         else
@@ -517,8 +523,8 @@ TEST_F(CliTest, ABatchSkipsWhatIsNoFile) {
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     QStringList skipped = result.err.split(u'\n', Qt::SkipEmptyParts);
     skipped.sort();
-    EXPECT_EQ(skipped, QStringList({S("Skipping \"music/broken.mp3\": not a regular file"),
-                                    S("Skipping \"music/pipe.mp3\": not a regular file")}));
+    EXPECT_EQ(skipped, QStringList({S("tolvane-cli: music/broken.mp3: No es un archivo regular; se omite."),
+                                    S("tolvane-cli: music/pipe.mp3: No es un archivo regular; se omite.")}));
     EXPECT_EQ(ReadAll(File("music/song.smp")), Transformed(song, true));
     EXPECT_EQ(ReadAll(File("music/link.smp")), Transformed(song, true));
 }
@@ -533,7 +539,7 @@ TEST_F(CliTest, PlayingAPipeFailsAtOnce) {
         EXPECT_FALSE(result.err.isEmpty());
     }
     const Result result = Run({S("play"), S("--device"), S("0"), File("pipe.smp")});
-    EXPECT_EQ(result.err, S("Cannot open file \"%1\". Not a regular file\n").arg(File("pipe.smp")));
+    EXPECT_EQ(result.err, S("tolvane-cli: %1: No es un archivo regular.\n").arg(File("pipe.smp")));
 }
 
 // Two sources that one destination would take refuse the whole batch, naming both; destinations
@@ -554,7 +560,8 @@ TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
         }
         EXPECT_EQ(result.status, 1);
         const QString first = File("music/sub/b.mp3"), second = File("music/sub/b.MP3");
-        const QString message = S("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.\n");
+        const QString message =
+            S("tolvane-cli: \"%1\" y \"%2\" se convertirían ambos en \"%3\". No se convirtió nada.\n");
         EXPECT_TRUE(result.err == message.arg(first, second, File("music/sub/b.smp")) ||
                     result.err == message.arg(second, first, File("music/sub/b.smp")))
             << result.err.toStdString();
@@ -569,8 +576,8 @@ TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
         WriteAll(File(name), "old");
     Result result = Run({S("batch"), S("--recursive"), S("--to"), S("smp"), S("music")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("These files exist already: \""))) << result.err.toStdString();
-    EXPECT_TRUE(result.err.endsWith(S("\" and 2 more. Nothing was converted; --force replaces them.\n")))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: Estos archivos ya existen: \""))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith(S("\" y 2 más. No se convirtió nada; --force los reemplaza.\n")))
         << result.err.toStdString();
     EXPECT_EQ(ReadAll(File("music/sub/b.smp")), "old");
     for (const char* name : {"music/c.smp", "music/d.smp"})
@@ -579,7 +586,7 @@ TEST_F(CliTest, ABatchRefusesSharedAndExistingDestinations) {
     EXPECT_EQ(result.status, 1);
     for (const char* name : {"\"music/a.smp\"", "\"music/e.smp\""})
         EXPECT_TRUE(result.err.contains(S(name))) << result.err.toStdString();
-    EXPECT_FALSE(result.err.contains(S("more"))) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(S("más"))) << result.err.toStdString();
     result = Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(ReadAll(File("music/e.smp")), Transformed("data", true));
@@ -628,8 +635,8 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
 
     result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\" \"$(printf 'no\\351/x.smp')\""));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              S("Cannot create file \"%1/no\\xE9/x.smp\". %2\n").arg(m_dir.path(), S(std::strerror(ENOENT))));
+    EXPECT_EQ(result.err, S("tolvane-cli: %1/no\\xE9/x.smp: No se puede crear el archivo. %2\n")
+                              .arg(m_dir.path(), S(std::strerror(ENOENT))));
 
     // A language file whose name is Latin-1, recorded in the settings file byte for byte.
     TLanguage english = Spanish();

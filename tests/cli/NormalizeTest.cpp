@@ -122,8 +122,10 @@ TEST_F(CliNormalizeTest, WhenLevellingIsNotPossibleTheReasonIsPrintedAndTheConve
     WriteAll(song, "not really audio");
     const CliRun run = Cli({u"convert"_s, u"--normalize"_s, song});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errors, song + u": not levelled: No se encuentra el programa de normalización (mp3gain)\n"_s + song +
-                              u": the source does not look like MP3; is it already scrambled?\n"_s);
+    EXPECT_EQ(run.errors, u"tolvane-cli: "_s + song +
+                              u": No se normalizó: No se encuentra el programa de normalización (mp3gain).\n"_s +
+                              u"tolvane-cli: "_s + song +
+                              u": El archivo origen no parece MP3; ¿ya está encriptado?\n"_s);
     EXPECT_EQ(ReadAll(DataFile(u"song.smp"_s)).size(), ReadAll(song).size());
     EXPECT_EQ(ReadAll(song), QByteArray("not really audio"));
 }

@@ -15,8 +15,11 @@ const TAlgorithm Other = MakeSettings({0x01, 0xFF, 0x10, 200}, 1, 1, 3);
 const TAlgorithm Third = MakeSettings({0x55, 0x66, 0x77}, 2, 0, 2);
 const TAlgorithm Unknown = MakeSettings({0x99}, 0, 0, 0);
 
-const QString ResultWarning = S(": the result does not look like MP3; was it scrambled with another key?");
-const QString SourceWarning = S(": the source does not look like MP3; is it already scrambled?");
+// The warnings as the command line prints them: the program, the file, the text.
+const QString Program = S("tolvane-cli: ");
+const QString ResultWarning = S(": El archivo resultante no parece MP3; ¿fue encriptado con otra clave?");
+const QString SourceWarning = S(": El archivo origen no parece MP3; ¿ya está encriptado?");
+const QString NotWritten = S(" No se escribió (--strict).");
 
 class WrongKeyTest : public CliFixture {
 protected:
@@ -54,22 +57,22 @@ TEST_F(WrongKeyTest, ConvertWarnsWithoutChangingTheConversionAndStrictWritesNoth
 
     result = Run({S("convert"), S("--key"), S("other.key"), S("song.smp"), S("wrong.mp3")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, S("wrong.mp3") + ResultWarning + u'\n');
+    EXPECT_EQ(result.err, Program + S("wrong.mp3") + ResultWarning + u'\n');
     EXPECT_EQ(ReadAll(File("wrong.mp3")), TransformedBytes(Other, ReadAll(File("song.smp")), false));
 
     // Scrambling a file that is scrambled already.
     result = Run({S("convert"), S("--to"), S("smp"), S("song.smp"), S("twice.smp")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, S("song.smp") + SourceWarning + u'\n');
+    EXPECT_EQ(result.err, Program + S("song.smp") + SourceWarning + u'\n');
     EXPECT_TRUE(QFile::exists(File("twice.smp")));
 
     const QStringList before = Names();
     result = Run({S("convert"), S("--strict"), S("--key"), S("other.key"), S("song.smp"), S("strict.mp3")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("strict.mp3") + ResultWarning + S(" Not written (--strict).\n"));
+    EXPECT_EQ(result.err, Program + S("strict.mp3") + ResultWarning + NotWritten + u'\n');
     result = Run({S("convert"), S("--strict"), S("--to"), S("smp"), S("song.smp"), S("strict.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("song.smp") + SourceWarning + S(" Not written (--strict).\n"));
+    EXPECT_EQ(result.err, Program + S("song.smp") + SourceWarning + NotWritten + u'\n');
     EXPECT_EQ(Names(), before) << "nothing written, nothing left behind";
 
     result = Run({S("convert"), S("--strict"), S("--force"), S("song.mp3")});
@@ -84,7 +87,8 @@ TEST_F(WrongKeyTest, BatchNamesEachFileAtTheEndWithACountAndStrictSkipsOnlyThose
     WriteScrambled("music/c.smp", InForce);
     Result result = Run({S("batch"), S("--to"), S("mp3"), S("music")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, S("music/b.mp3") + ResultWarning + S("\n1 file does not look like MP3.\n"));
+    EXPECT_EQ(result.err,
+              Program + S("music/b.mp3") + ResultWarning + u'\n' + Program + S("Archivos que no parecen MP3: 1.\n"));
     EXPECT_EQ(result.out, Spanish(Text::CONVERSION_ENDED) + u'\n');
     for (const char* name : {"music/a.mp3", "music/b.mp3", "music/c.mp3"})
         EXPECT_TRUE(QFile::exists(File(name))) << name;
@@ -96,10 +100,10 @@ TEST_F(WrongKeyTest, BatchNamesEachFileAtTheEndWithACountAndStrictSkipsOnlyThose
     EXPECT_EQ(result.status, 1);
     QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << result.err.toStdString();
-    EXPECT_EQ(lines.takeLast(), S("2 files do not look like MP3 and were not written."));
+    EXPECT_EQ(lines.takeLast(), Program + S("Archivos que no parecen MP3 y no se escribieron: 2."));
     lines.sort();
-    EXPECT_EQ(lines, QStringList({S("music/b.mp3") + ResultWarning + S(" Not written (--strict)."),
-                                  S("music/d.mp3") + ResultWarning + S(" Not written (--strict).")}));
+    EXPECT_EQ(lines, QStringList({Program + S("music/b.mp3") + ResultWarning + NotWritten,
+                                  Program + S("music/d.mp3") + ResultWarning + NotWritten}));
     EXPECT_EQ(Names("music"), QStringList({S("a.mp3"), S("a.smp"), S("b.smp"), S("c.mp3"), S("c.smp"), S("d.smp")}));
     EXPECT_EQ(ReadAll(File("music/a.mp3")), song);
 }
@@ -109,36 +113,36 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
     const QStringList keys{S("--key"), S("other.key"), S("--key"), S("HexKey.key"), S("--key=third.key")};
     Result result = Run(QStringList{S("check")} + keys + QStringList{S("song.mp3"), S("song.smp"), S("third.smp")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, S("song.mp3: looks like MP3\n"
-                            "song.smp: does not look like MP3; unscrambled into MP3 by HexKey.key\n"
-                            "third.smp: does not look like MP3; unscrambled into MP3 by third.key\n"));
+    EXPECT_EQ(result.out, S("song.mp3: parece MP3\n"
+                            "song.smp: no parece MP3; lo desencripta en MP3: HexKey.key\n"
+                            "third.smp: no parece MP3; lo desencripta en MP3: third.key\n"));
     EXPECT_EQ(result.err, QString());
 
     // A ".smp" that no key fits fails the check; the others are still told.
     WriteScrambled("lost.smp", Unknown);
     result = Run(QStringList{S("check")} + keys + QStringList{S("lost.smp"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, S("lost.smp: does not look like MP3; no key unscrambles it into MP3\n"
-                            "song.smp: does not look like MP3; unscrambled into MP3 by HexKey.key\n"));
+    EXPECT_EQ(result.out, S("lost.smp: no parece MP3; ninguna clave lo desencripta en MP3\n"
+                            "song.smp: no parece MP3; lo desencripta en MP3: HexKey.key\n"));
 
     // Without --key the key in force is tried.
     result = Run({S("check"), S("song.smp"), S("third.smp")});
     EXPECT_EQ(result.status, 1);
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(S("song.smp: does not look like MP3; unscrambled into MP3 by ")));
+    EXPECT_TRUE(lines[0].startsWith(S("song.smp: no parece MP3; lo desencripta en MP3: ")));
     EXPECT_TRUE(lines[0].endsWith(S("/HexKey.key"))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], S("third.smp: does not look like MP3; no key unscrambles it into MP3"));
+    EXPECT_EQ(lines[1], S("third.smp: no parece MP3; ninguna clave lo desencripta en MP3"));
 
     // A file that cannot be read fails; a key file that cannot be read is an error before anything.
     result = Run({S("check"), S("missing.smp"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.smp"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("missing.smp"))))
         << result.err.toStdString();
-    EXPECT_TRUE(result.out.startsWith(S("song.smp: does not look like MP3; unscrambled"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.startsWith(S("song.smp: no parece MP3; lo desencripta"))) << result.out.toStdString();
     result = Run({S("check"), S("--key"), S("missing.key"), S("--key"), S("other.key"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("Cannot open file \"%1\"").arg(File("missing.key"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("missing.key"))))
         << result.err.toStdString();
     EXPECT_EQ(result.out, QString());
 }
@@ -192,9 +196,11 @@ TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{S("--key"), S("other.key"), S("song.smp")}, S("song.smp: unsupported file format (wrong key?)\n")},
-        {{S("noise.smp")}, S("noise.smp: unsupported file format (wrong key?)\n")},
-        {{S("noise.mp3")}, S("noise.mp3: unsupported file format\n")},
+        {{S("--key"), S("other.key"), S("song.smp")},
+         S("tolvane-cli: song.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)\n")},
+        {{S("noise.smp")},
+         S("tolvane-cli: noise.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)\n")},
+        {{S("noise.mp3")}, S("tolvane-cli: noise.mp3: No se le pudo dar play (formato de archivo no admitido)\n")},
     };
     for (const auto& c : cases) {
         const Result result = Run(QStringList{S("play"), S("--device"), S("0")} + c.arguments);

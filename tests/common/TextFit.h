@@ -29,4 +29,4 @@ void ExpectPassesAtTwiceTheScale(const char* filter);
 double ExpectedScale();
 
 // A key pressed and released on the control that has the focus; fails when no control has it.
-void Press(int key);
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -68,9 +68,10 @@ TEST_F(BatchConversionTest, SourcesSharingADestinationRefuseTheWholeBatch) {
 
 TEST(BatchNamesTest, ExistingNamesAreListedUpToAFewThenCounted) {
     const QStringList names{S("a"), S("b"), S("c"), S("d"), S("e")};
-    EXPECT_EQ(NamesList(names.mid(0, 1), 3), S("\"a\""));
-    EXPECT_EQ(NamesList(names.mid(0, 3), 3), S("\"a\", \"b\", \"c\""));
-    EXPECT_EQ(NamesList(names, 3), S("\"a\", \"b\", \"c\" and 2 more"));
+    const QString andMore = S("%s and %s more");
+    EXPECT_EQ(NamesList(names.mid(0, 1), 3, andMore), S("\"a\""));
+    EXPECT_EQ(NamesList(names.mid(0, 3), 3, andMore), S("\"a\", \"b\", \"c\""));
+    EXPECT_EQ(NamesList(names, 3, andMore), S("\"a\", \"b\", \"c\" and 2 more"));
 }
 
 TEST_F(BatchConversionTest, ConvertsEachFileIntoItsTargetNameUnderAnOuterLevel) {

@@ -44,6 +44,7 @@ depends=$(dpkg-deb -f "$package" Depends)
 for library in libc6 libqt6core6 libqt6widgets6 libmpg123-0 libsndfile1 libsdl2-2.0-0; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-[ "$(dpkg-deb -f "$package" Recommends)" = "mp3gain, fuse3" ] || fail "Recommends is not mp3gain and fuse3"
+[ "$(dpkg-deb -f "$package" Recommends)" = "mp3gain, fuse3, qt6-translations-l10n" ] ||
+    fail "Recommends is not mp3gain, fuse3 and qt6-translations-l10n"
 [ "$(dpkg-deb -f "$package" Package)" = tolvane ] || fail "wrong package name"
 echo "debian package: all checks passed ($(basename "$package"))"

@@ -57,7 +57,14 @@ expect_eq "mode of the key file" 600 "$(mode "$config/HexKey.key")"
 cmp "$dest/usr/share/tolvane/lang/eng.lan" "$config/eng.lan" || fail "eng.lan was not copied"
 [ ! -e "$state" ] || fail "the command line wrote a log without debug mode"
 
-# First start of the window program, ended by a signal once it waits in the language chooser.
+# The command line speaks the locale's language while none is recorded (C: English).
+expect_eq "message of an English locale" "tolvane-cli: missing.smp: The selected file does not exist." \
+    "$(run "$bin/tolvane-cli" convert missing.smp 2>&1)"
+expect_eq "message of a Spanish locale" "tolvane-cli: missing.smp: El archivo seleccionado no existe." \
+    "$(run env LC_ALL=es_MX.UTF-8 "$bin/tolvane-cli" convert missing.smp 2>&1)"
+
+# First start of the window program, ended by a signal once its files are written: the language
+# comes from the locale, nothing is asked.
 start_window() {
     # Started without a shell between, so that the signal reaches the program itself.
     "${as_user[@]}" "${environment[@]}" "$bin/tolvane" DEBUG >"$work/window.out" 2>&1 &
@@ -76,7 +83,9 @@ start_window() {
 start_window
 [ -f "$config/spa.lan" ] || fail "the window program wrote no spa.lan"
 expect_eq "settings written at the first start" "[AUDIO]
-DEVICE=-1" "$(tr -d '\r' <"$config/tolvane.ini")"
+DEVICE=-1
+[LANGUAGE]
+FILE=eng.lan" "$(tr -d '\r' <"$config/tolvane.ini")"
 expect_eq "mode of the log folder" 700 "$(mode "$state")"
 log=$(find "$state/LOGS" -name 'tolvane_*.log')
 [ -n "$log" ] || fail "no log under $state/LOGS"
@@ -97,10 +106,10 @@ run "$bin/tolvane-cli" convert --quiet --to mp3 "$music/song.smp" "$music/back.m
 cmp "$music/song.mp3" "$music/back.mp3" || fail "the round trip changed the file"
 cmp -s "$music/song.mp3" "$music/song.smp" && fail "the scrambled file holds the plain bytes"
 rm "$music/song.smp"
-expect_eq "message in Spanish" "La conversión ha terminado." "$(run "$bin/tolvane-cli" batch --to smp "$music")"
-printf '[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n' >"$config/tolvane.ini"
 expect_eq "message in the recorded language" "The conversion has finished." \
-    "$(run "$bin/tolvane-cli" batch --force --to smp "$music")"
+    "$(run "$bin/tolvane-cli" batch --to smp "$music")"
+printf '[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n' >"$config/tolvane.ini"
+expect_eq "message in Spanish" "La conversión ha terminado." "$(run "$bin/tolvane-cli" batch --force --to smp "$music")"
 
 # The shipped decoder plug-in is found under the prefix: a WAV file plays (on the no-sound device).
 sox -n -r 44100 -c 2 "$music/tone.wav" synth 0.2 sine 440
@@ -133,7 +142,7 @@ status=0
 output=$(run env XDG_CONFIG_HOME="$locked" "$bin/tolvane-cli" key 2>&1) || status=$?
 expect_eq "exit status without a user's folder" 1 "$status"
 case "$output" in
-*"\"$locked/tolvane\""*) ;;
+"tolvane-cli: $locked/tolvane: Cannot create the folder. "*) ;;
 *) fail "the error does not name the folder: $output" ;;
 esac
 

@@ -40,4 +40,13 @@ TEST(FormatText, PlaceholdersThatDoNotFitOneTextRaiseAnError) {
     }
 }
 
+TEST(FormatText, SeveralArgumentsFillThePlaceholdersInOrder) {
+    const QStringList arguments{u"a"_s, u"b"_s, u"c"_s};
+    EXPECT_EQ(FormatText(u"\"%s\" en \"%s\" hasta \"%s\""_s, arguments), u"\"a\" en \"b\" hasta \"c\""_s);
+    EXPECT_EQ(FormatText(u"%s y %s, 5%%"_s, arguments), u"a y b, 5%"_s) << "a translation may leave one out";
+    EXPECT_EQ(FormatText(u"sin nada"_s, QStringList()), u"sin nada"_s);
+    EXPECT_THROW(FormatText(u"%s %s %s %s"_s, arguments), AppError) << "more placeholders than arguments";
+    EXPECT_THROW(FormatText(u"%s"_s, QStringList()), AppError);
+}
+
 } // namespace

@@ -408,7 +408,9 @@ TEST_F(MountTest, AnUnmountThatFailsIsAnErrorAndLeavesNothingMounted) {
     const Result result = mount->Finish();
     ::close(busy);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.contains(S("Cannot unmount \"%1\"").arg(File("view")))) << result.err.toStdString();
+    EXPECT_EQ(result.err, S("tolvane-cli: %1: No se pudo desmontar. La vista quedó separada; los programas que aún la "
+                            "leen pierden sus archivos.\n")
+                              .arg(File("view")));
     EXPECT_FALSE(IsMountPoint(File("view")));
 }
 
@@ -421,7 +423,7 @@ TEST_F(MountTest, OutputThatNobodyReadsIsAnErrorAndLeavesNothingMounted) {
     ::close(pipe[1]);
     const Result result = mount.Finish();
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.contains(S("Cannot write to standard output"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(S("No se puede escribir en la salida estándar"))) << result.err.toStdString();
     EXPECT_FALSE(IsMountPoint(File("view")));
 }
 
@@ -437,13 +439,13 @@ TEST_F(MountTest, BadFoldersAreRefusedAndNothingIsMounted) {
     const QString notFound = QString::fromLocal8Bit(std::strerror(ENOENT));
     const QString notFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
     const Case cases[] = {
-        {File("missing"), File("view"), S("Cannot open folder \"%1\". %2").arg(File("missing"), notFound)},
-        {File("file"), File("view"), S("Cannot open folder \"%1\". %2").arg(File("file"), notFolder)},
-        {File("music"), File("nowhere"), S("Cannot mount at \"%1\". %2").arg(File("nowhere"), notFound)},
-        {File("music"), File("file"), S("Cannot mount at \"%1\". %2").arg(File("file"), notFolder)},
-        {File("music"), File("full"), S("Cannot mount at \"%1\". The folder is not empty.").arg(File("full"))},
-        {File("music"), File("music/sub/inner"), S("lies inside the folder")},
-        {File("view"), File("view"), S("lies inside the folder")},
+        {File("missing"), File("view"), S("%1: No se puede abrir la carpeta. %2").arg(File("missing"), notFound)},
+        {File("file"), File("view"), S("%1: No se puede abrir la carpeta. %2").arg(File("file"), notFolder)},
+        {File("music"), File("nowhere"), S("%1: No se puede montar aquí. %2").arg(File("nowhere"), notFound)},
+        {File("music"), File("file"), S("%1: No se puede montar aquí. %2").arg(File("file"), notFolder)},
+        {File("music"), File("full"), S("%1: No se puede montar aquí: la carpeta no está vacía.").arg(File("full"))},
+        {File("music"), File("music/sub/inner"), S("está dentro de la carpeta que mostraría")},
+        {File("view"), File("view"), S("está dentro de la carpeta que mostraría")},
     };
     QDir(m_dir.path()).mkpath(S("music/sub/inner"));
     for (const Case& c : cases) {
@@ -470,7 +472,8 @@ TEST_F(MountTest, AMachineWithoutFuseIsToldSo) {
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(S("FUSE is not available on this machine"))) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(S("tolvane-cli: /dev/fuse: FUSE no está disponible en esta máquina. ")))
+        << err.toStdString();
     EXPECT_FALSE(IsMountPoint(File("view")));
 }
 
