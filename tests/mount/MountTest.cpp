@@ -645,7 +645,8 @@ TEST_F(MountTest, AViewWhoseProgramWasKilledIsNamedWithTheCommandThatClearsIt) {
         RunningMount again(*this, {File("music"), File("view")}, File("view"));
         const Result result = again.Finish();
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(result.err.contains(S("Cannot mount at \"%1\"").arg(File("view")))) << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede montar aquí. ").arg(File("view"))))
+            << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(S("\"fusermount3 -u %1\"").arg(File("view")))) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
         // The command named clears it.
