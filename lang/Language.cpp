@@ -183,6 +183,18 @@ std::optional<Text> MessageEntry(const char* key) {
     return std::nullopt;
 }
 
+QString MessageOf(const QString& text, const ErrorEntry& entry) {
+    const std::optional<Text> found = entry.key ? MessageEntry(entry.key) : std::nullopt;
+    if (!found)
+        return text;
+    const QString message = FormatText(MessageText(*found), entry.arguments);
+    return entry.file.isEmpty() ? message : entry.file + QStringLiteral(": ") + message;
+}
+
+QString MessageOf(const AppError& error) {
+    return MessageOf(error.text(), error.entry());
+}
+
 TLanguage& CurrentLanguage() {
     static TLanguage language;
     return language;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -210,3 +212,8 @@ QString FormatText(const QString& format, const QStringList& arguments);
 
 // The entry of a key in the section MESSAGES; none when the table has no such key.
 std::optional<Text> MessageEntry(const char* key);
+
+// What an error says in the language in use: its language entry (after the name of the file it is
+// about) when it has one, else its text.
+QString MessageOf(const QString& text, const ErrorEntry& entry);
+QString MessageOf(const AppError& error);

@@ -98,7 +98,7 @@ void ReadLanguageFile(const QString& fileName, TLanguage& language) {
     if (!content.bytes && content.error == ENOENT)
         return;
     if (!content.bytes)
-        throw unusable(FileErrorCause(content.error));
+        throw unusable(MessageOf(FileErrorCause(content.error), FileErrorEntry(nullptr, {}, content.error)));
     const IniFile file(fileName, std::move(*content.bytes));
     bool holdsTexts = false;
     for (const Text entry : FileOrder) {

@@ -100,8 +100,9 @@ std::vector<std::uint8_t> ReadKeyBytes(const IniFile& file, const QByteArray& de
         } catch (const AppError& error) {
             if (!stored)
                 throw;
-            throw AppError(FormatText(MessageText(Text::KEY_FILE_LINE),
-                                      {PathForDisplay(file.FileName()), QString::number(stored->line), error.text()}));
+            throw AppError(
+                FormatText(MessageText(Text::KEY_FILE_LINE),
+                           {PathForDisplay(file.FileName()), QString::number(stored->line), MessageOf(error)}));
         }
     }
     return key;

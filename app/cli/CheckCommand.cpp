@@ -55,7 +55,8 @@ QStringList FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) 
 std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys,
                                    std::optional<std::vector<NamedKey>>& keptKeys) {
     Mp3FileProbe probe(path);
-    QString line = AboutFile(path, Message(probe.LooksLikeMp3() ? Text::CLI_LOOKS_LIKE_MP3 : Text::CLI_DOES_NOT_LOOK_LIKE_MP3));
+    QString line =
+        AboutFile(path, Message(probe.LooksLikeMp3() ? Text::CLI_LOOKS_LIKE_MP3 : Text::CLI_DOES_NOT_LOOK_LIKE_MP3));
     if (!IsSmpName(path))
         return {line, true};
     QStringList fitting = FittingKeys(probe, keys);
@@ -64,8 +65,9 @@ std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedK
             keptKeys = ReadKeptKeys();
         fitting = FittingKeys(probe, *keptKeys);
     }
-    line += QStringLiteral("; ") + (fitting.isEmpty() ? Message(Text::CLI_NO_KEY_FITS)
-                                                      : Message(Text::CLI_KEYS_FIT, {fitting.join(QStringLiteral(", "))}));
+    line +=
+        QStringLiteral("; ") + (fitting.isEmpty() ? Message(Text::CLI_NO_KEY_FITS)
+                                                  : Message(Text::CLI_KEYS_FIT, {fitting.join(QStringLiteral(", "))}));
     return {line, !fitting.isEmpty()};
 }
 
@@ -83,7 +85,7 @@ int Check(const CliOptions& options) {
                 PrintMessage(line);
         } catch (const AppError& error) {
             // A file that cannot be read fails; the others are still checked.
-            PrintError(ErrorMessage(error));
+            PrintError(MessageOf(error));
             allPass = false;
         }
     }

@@ -36,15 +36,3 @@ QString Message(Text entry, const QStringList& arguments) {
 QString AboutFile(const QString& file, const QString& text) {
     return file + QStringLiteral(": ") + text;
 }
-
-QString ErrorMessage(const AppError& error) {
-    return ErrorMessage(error.text(), error.entry());
-}
-
-QString ErrorMessage(const QString& errorText, const ErrorEntry& entry) {
-    const std::optional<Text> text = entry.key ? MessageEntry(entry.key) : std::nullopt;
-    if (!text)
-        return errorText;
-    const QString message = Message(*text, entry.arguments);
-    return entry.file.isEmpty() ? message : AboutFile(entry.file, message);
-}

@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class AppError;
-struct ErrorEntry;
-
 // Lines for the user: messages on standard output, errors and warnings on standard error after the
 // program's name ("tolvane-cli: "), as GNU tools print them. Texts of the language table end their
 // lines with CR LF; they are printed with plain line ends. A message that standard output does not
@@ -20,7 +17,3 @@ QString Message(Text entry, const QStringList& arguments = {});
 
 // A text about one file: the file's name first, as GNU tools do ("song.smp: ...").
 QString AboutFile(const QString& file, const QString& text);
-
-// What an error says in the language in use: its language entry when it has one, else its text.
-QString ErrorMessage(const AppError& error);
-QString ErrorMessage(const QString& text, const ErrorEntry& entry);

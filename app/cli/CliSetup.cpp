@@ -39,7 +39,7 @@ void LoadMessagesLanguage() {
         ReadLanguageFile(start.path, CurrentLanguage());
         LoadedLanguageFile() = start.path;
     } catch (const AppError& error) {
-        PrintError(ErrorMessage(error));
+        PrintError(MessageOf(error));
     }
 }
 

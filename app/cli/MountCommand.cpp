@@ -18,9 +18,9 @@ int Mount(const CliOptions& options) {
     FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
     ServeFolderView(view, mountPoint, [&] {
         if (!options.Has(QStringLiteral("quiet")))
-            PrintMessage(Message(direction == ViewDirection::ToMp3 ? Text::CLI_MOUNT_UNSCRAMBLED
-                                                                   : Text::CLI_MOUNT_SCRAMBLED,
-                                 {folder, mountPoint, mountPoint}));
+            PrintMessage(
+                Message(direction == ViewDirection::ToMp3 ? Text::CLI_MOUNT_UNSCRAMBLED : Text::CLI_MOUNT_SCRAMBLED,
+                        {folder, mountPoint, mountPoint}));
     });
     return ExitSuccess;
 }

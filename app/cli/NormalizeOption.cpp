@@ -9,8 +9,7 @@ const QString Name = QStringLiteral("normalize");
 void Level(const QString& file) {
     const NormalizeOutcome outcome = TryNormalizeFile(file, false);
     if (!outcome.levelled)
-        PrintError(
-            AboutFile(file, Message(Text::CLI_NOT_LEVELLED, {ErrorMessage(outcome.reason, outcome.reasonEntry)})));
+        PrintError(AboutFile(file, Message(Text::CLI_NOT_LEVELLED, {MessageOf(outcome.reason, outcome.reasonEntry)})));
 }
 } // namespace
 

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         PrintError(CurrentLanguage()[Text::CONVERTION_CANCELLED]);
         return InterruptedStatus();
     } catch (const AppError& error) {
-        PrintError(ErrorMessage(error));
+        PrintError(MessageOf(error));
         return ExitError;
     } catch (const std::exception& error) {
         // Never an abort: whatever else went wrong is reported like any error.

@@ -102,7 +102,7 @@ TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
         {"over 4 MiB", [&] { WriteAll(keyFile, goodKey + QByteArray(5 << 20, '\n')); },
          S("File \"%1\" is larger than 4 MiB.").arg(keyFile)},
         {"a number that is none", [&] { WriteAll(keyFile, KeyFileOf(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
-         S("%1, línea 6: 'zz' is not a valid integer value.").arg(keyFile)},
+         S("%1, línea 6: 'zz' no es un número entero válido.").arg(keyFile)},
     };
     ASSERT_TRUE(QDir(folder.Path()).mkdir(S("music")));
     WriteAll(File("music/a.mp3"), mp3);

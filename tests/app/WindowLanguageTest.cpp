@@ -104,7 +104,7 @@ TEST_F(WindowTest, QtsOwnButtonsSpeakTheLanguageLoaded) {
     EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), u"Abrir"_s);
 
     // A language file whose name names no language leaves Qt in English.
-    WriteAll(File("mine.lan"), "");
+    WriteAll(File("mine.lan"), EnglishFile);
     dialogs.AnswerFile(File("mine.lan"));
     window->ChooseLanguage();
     EXPECT_EQ(StandardButtonTexts(), QStringList({u"&Yes"_s, u"&No"_s, u"Cancel"_s}));

@@ -173,7 +173,7 @@ TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
     EXPECT_EQ(error.kind, ScriptedDialogs::Shown::Kind::Message);
     EXPECT_EQ(error.icon, Dialogs::Icon::Error);
     EXPECT_EQ(error.title, ApplicationTitle());
-    EXPECT_EQ(error.text, File("HexKey.key") + QStringLiteral(", línea 6: 'zz' is not a valid integer value."));
+    EXPECT_EQ(error.text, File("HexKey.key") + QStringLiteral(", línea 6: 'zz' no es un número entero válido."));
 
     EXPECT_TRUE(QFile::exists(File("spa.lan")));
     EXPECT_TRUE(Control<QCheckBox>(*window, "chkNormalizar")->isHidden());

@@ -127,7 +127,8 @@ TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("Unable to write to %1. %2\n").arg(File("HexKey.key"), S(std::strerror(EACCES))));
+    EXPECT_EQ(result.err, S("tolvane-cli: %1: No se puede escribir en el archivo. %2\n")
+                              .arg(File("HexKey.key"), S(std::strerror(EACCES))));
 }
 
 // A recorded language file that cannot be used is named with the reason; the Spanish texts follow.
@@ -136,16 +137,18 @@ TEST_F(CliTest, ALanguageFileThatCannotBeUsedIsNamed) {
     WriteAll(File("broken.lan"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"));
     Result result = Run({S("key")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(
-        result.err,
-        S("No se pudo usar el archivo de idioma %1: no contiene ningún texto del idioma\n").arg(File("broken.lan")));
+    EXPECT_EQ(result.err,
+              S("tolvane-cli: No se pudo usar el archivo de idioma %1: no contiene ningún texto del idioma\n")
+                  .arg(File("broken.lan")));
     EXPECT_EQ(result.out, S("KIND=1\nTIME=1\nCOUNT=3\nKEY=0x01,0xFF,0x10,0xC8\n"));
 
     QFile::remove(File("broken.lan"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(File("broken.lan")).constData(), 0600), 0);
     result = Run({S("key")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, S("No se pudo usar el archivo de idioma %1: Not a regular file\n").arg(File("broken.lan")));
+    EXPECT_EQ(
+        result.err,
+        S("tolvane-cli: No se pudo usar el archivo de idioma %1: No es un archivo regular.\n").arg(File("broken.lan")));
 }
 
 // A long key is an error naming the file and the limit, never a shorter key; a number that is none
@@ -160,9 +163,9 @@ TEST_F(CliTest, KeyFileErrorsNameTheFile) {
         const char* key;
         QString error;
     } cases[] = {
-        {"long.key",
-         S("La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.\n").arg(File("long.key"))},
-        {"bad.key", S("%1, línea 7: '0x' is not a valid integer value\n").arg(File("bad.key"))},
+        {"long.key", S("tolvane-cli: La llave de %1 pasa de 2047 caracteres; no se guarda ni se usa cortada.\n")
+                         .arg(File("long.key"))},
+        {"bad.key", S("tolvane-cli: %1, línea 7: '0x' no es un número entero válido.\n").arg(File("bad.key"))},
     };
     for (const auto& c : cases) {
         const Result result = Run({S("key"), S("--key"), File(c.key)});

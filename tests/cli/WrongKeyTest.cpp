@@ -168,18 +168,19 @@ TEST_F(WrongKeyTest, CheckTriesTheKeptKeysAndKeyListsThem) {
 
     result = Run({S("check"), S("song.smp"), S("other.smp"), S("third.smp"), S("lost.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, S("song.smp: does not look like MP3; unscrambled into MP3 by %1\n"
-                            "other.smp: does not look like MP3; unscrambled into MP3 by %2\n"
-                            "third.smp: does not look like MP3; unscrambled into MP3 by %3\n"
-                            "lost.smp: does not look like MP3; no key unscrambles it into MP3\n")
+    EXPECT_EQ(result.out, S("song.smp: no parece MP3; lo desencripta en MP3: %1\n"
+                            "other.smp: no parece MP3; lo desencripta en MP3: %2\n"
+                            "third.smp: no parece MP3; lo desencripta en MP3: %3\n"
+                            "lost.smp: no parece MP3; ninguna clave lo desencripta en MP3\n")
                               .arg(File("HexKey.key"), File("keys/HexKey-20250101-101010.key"),
                                    File("keys/HexKey-20250101-101010-2.key")));
 
     // After the --key files: a kept key fits where they do not.
     result = Run({S("check"), S("--key"), S("other.key"), S("third.smp")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, S("third.smp: does not look like MP3; unscrambled into MP3 by %1\n")
-                              .arg(File("keys/HexKey-20250101-101010-2.key")));
+    EXPECT_EQ(
+        result.out,
+        S("third.smp: no parece MP3; lo desencripta en MP3: %1\n").arg(File("keys/HexKey-20250101-101010-2.key")));
 
     // No kept keys: nothing listed.
     QDir(File("keys")).removeRecursively();

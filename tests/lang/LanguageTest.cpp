@@ -415,8 +415,8 @@ TEST_F(LanguageFileTest, AFileThatCannotBeUsedIsNamedWithTheReason) {
         QString reason;
     } cases[] = {
         {folder, u"Is a directory"_s},
-        {u"/dev/zero"_s, u"Not a regular file"_s},
-        {large, u"Larger than 4 MiB"_s},
+        {u"/dev/zero"_s, u"No es un archivo regular."_s},
+        {large, u"El archivo ocupa más de 4 MiB."_s},
         {noTexts, u"no contiene ningún texto del idioma"_s},
     };
     for (const auto& c : cases) {
