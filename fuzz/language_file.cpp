@@ -1,5 +1,7 @@
-// Language files: any file reads into texts of at most 2047 characters; texts that a language
-// file can hold (no backslash, no blanks at either end, short enough) are saved and read back unchanged.
+// Language files: any file reads into texts of at most 2047 characters, or is refused leaving the
+// defaults; texts that a language file can hold (no backslash, no blanks at either end, short
+// enough) are saved and read back unchanged.
+#include "AppError.h"
 #include "FuzzSupport.h"
 #include "Language.h"
 
@@ -29,7 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ConsumeBool()) {
         WriteFile(path, QByteArray::fromStdString(input.ConsumeRemainingBytesAsString()));
         TLanguage read;
-        ReadLanguageFile(path, read);
+        try {
+            ReadLanguageFile(path, read);
+        } catch (const AppError&) {
+            TLanguage defaults;
+            GetDefaultLanguage(defaults);
+            FUZZ_CHECK(read.Texts == defaults.Texts);
+            return 0;
+        }
         for (const QString& text : read.Texts)
             FUZZ_CHECK(text.size() <= 2047);
         return 0;
