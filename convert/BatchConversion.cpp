@@ -50,22 +50,19 @@ QString NamesList(const QStringList& names, qsizetype shown, const QString& andM
     return text;
 }
 
-BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert) {
+BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert, const LevellingPlan& levelling) {
     CheckSharedDestinations(files);
-    bool cancelled = ProgressCancelled();
-    if (!cancelled) {
-        const TLanguage& language = CurrentLanguage();
-        ProgressLevel level(int(files.size()), language[Text::CONVERTING_FILES], 3, language[Text::PLEASE_WAIT], true);
-        for (const QString& source : files) {
-            // A cancel seen before any file ends the batch as cancelled, not as finished.
-            if (ProgressCancelled()) {
-                cancelled = true;
-                break;
-            }
-            convert(source, TargetFileName(source));
-            level.Step();
-            cancelled = ProgressCancelled();
-        }
-    }
-    return cancelled ? BatchOutcome::Cancelled : BatchOutcome::Completed;
+    // A cancel seen before any file ends the batch as cancelled, not as finished.
+    if (ProgressCancelled())
+        return BatchOutcome::Cancelled;
+    const TLanguage& language = CurrentLanguage();
+    ProgressLevel level(int(files.size()), language[Text::CONVERTING_FILES], 3, language[Text::PLEASE_WAIT], true);
+    std::vector<Conversion> conversions;
+    conversions.reserve(std::size_t(files.size()));
+    for (const QString& source : files)
+        conversions.push_back({source, TargetFileName(source)});
+    return ConvertLevelled(conversions, levelling, [&](std::size_t index) {
+        convert(conversions[index].source, conversions[index].destination);
+        level.Step();
+    });
 }

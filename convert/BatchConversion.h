@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LevelledConversions.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,11 +29,11 @@ QString NamesList(const QStringList& names, qsizetype shown, const QString& andM
 // Converts one file of a batch; the caller's conversion, with whatever it adds around the copy.
 using ConvertBatchFile = std::function<void(const QString& source, const QString& destination)>;
 
-enum class BatchOutcome { Completed, Cancelled };
-
 // Converts every file into the same name with its target extension, replacing an existing file
 // of that name; first CheckSharedDestinations refuses the whole batch when two would share one, under an outer progress
-// level of one step per file that offers a cancel. The cancel is read before the first file and after every file: the
-// file being converted is finished, the rest are skipped. An error ends the batch and reaches the caller; the files
-// converted before it stay converted.
-BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert);
+// level of one step per file converted that offers a cancel. The MP3 sides are levelled as levelling says, several at
+// once (ConvertLevelled), each file converted as soon as it is ready. A cancel starts nothing new: the file being
+// converted and the levellings under way are finished, the rest are skipped. An error ends the batch the same way and
+// then reaches the caller; the files converted before it stay converted.
+BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert,
+                          const LevellingPlan& levelling = {});

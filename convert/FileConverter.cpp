@@ -7,7 +7,6 @@
 #include "Mp3Sniffer.h"
 #include "PathBytes.h"
 #include "ReplacementFile.h"
-#include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
 #include "mzkUtilsWalker.h"
 
@@ -131,7 +130,9 @@ private:
     bool m_stream = false; // a pipe or a device, read up to its end
 };
 
-void CopyTransformed(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
+} // namespace
+
+void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
     SourceFile input(AbsolutePath(source));
     ReplacementFile output(AbsolutePath(destination), input.Info().st_dev, input.Info().st_ino);
     output.Reserve(input.Info().st_size);
@@ -162,7 +163,6 @@ void CopyTransformed(const QString& source, const QString& destination, bool scr
         hooks.mp3Side(source, destination, sniffer.LooksLikeMp3());
     output.Commit();
 }
-} // namespace
 
 ProgressSteps ProgressStepsFor(qint64 size) {
     constexpr qint64 MaxSteps = std::numeric_limits<int>::max();
@@ -170,20 +170,4 @@ ProgressSteps ProgressStepsFor(qint64 size) {
     const qint64 blocksPerStep = std::max<qint64>(1, Blocks(Blocks(size, BlockSize), MaxSteps));
     const qint64 bytesPerStep = blocksPerStep * BlockSize;
     return {int(Blocks(size, bytesPerStep)), bytesPerStep};
-}
-
-void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
-    if (hooks.beforeCopy)
-        hooks.beforeCopy(source);
-    CopyTransformed(source, destination, scramble, hooks);
-    if (hooks.afterCopy)
-        hooks.afterCopy(destination);
-}
-
-ConvertHooks LevelMp3SideHooks(std::function<bool()> enabled, std::function<void(const QString& file)> level) {
-    const auto levelMp3 = [enabled = std::move(enabled), level = std::move(level)](const QString& file) {
-        if (enabled() && IsMp3Name(file))
-            level(file);
-    };
-    return {.beforeCopy = levelMp3, .afterCopy = levelMp3, .mp3Side = {}};
 }

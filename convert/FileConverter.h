@@ -3,15 +3,12 @@
 #include <QString>
 #include <functional>
 
-// What a caller does around the copy of one file, for example levelling the loudness of the MP3
-// side. Any may be empty. afterCopy runs only when the destination was written completely.
-// mp3Side runs after the copy, before the destination replaces anything, with whether the MP3
-// side (the source when scrambling, the result when unscrambling) looks like MP3 from its first
-// byte to its last (Mp3Sniffer.h, checked as the bytes pass); an exception from it abandons the
-// conversion, and nothing is written.
+// What a caller does with the copy of one file; may be empty. mp3Side runs after the copy, before
+// the destination replaces anything, with whether the MP3 side (the source when scrambling, the
+// result when unscrambling) looks like MP3 from its first byte to its last (Mp3Sniffer.h, checked
+// as the bytes pass); an exception from it abandons the conversion, and nothing is written.
+// Levelling the MP3 side is LevelledConversions.h's part.
 struct ConvertHooks {
-    std::function<void(const QString& source)> beforeCopy;
-    std::function<void(const QString& destination)> afterCopy;
     std::function<void(const QString& source, const QString& destination, bool looksLikeMp3)> mp3Side;
 };
 
@@ -35,8 +32,3 @@ struct ProgressSteps {
     qint64 bytesPerStep;
 };
 ProgressSteps ProgressStepsFor(qint64 size);
-
-// Hooks that level the MP3 side: the source before it is converted when its name ends in ".mp3",
-// the destination after it is written when its name ends in ".mp3" (any capitals); each only
-// when enabled() says so at that moment.
-ConvertHooks LevelMp3SideHooks(std::function<bool()> enabled, std::function<void(const QString& file)> level);

@@ -168,6 +168,8 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "AUDIO_ERROR_44"}, u"el códec no está disponible o no se admite"},
     {{"MESSAGES", "AUDIO_ERROR_45"}, u"el canal o el archivo ha terminado"},
     {{"MESSAGES", "AUDIO_ERROR_46"}, u"el dispositivo está ocupado"},
+    {{"MESSAGES", "LEVELLING_FILES"}, u"Nivelando volumen ..."},
+    {{"MESSAGES", "BAD_JOBS"}, u"--jobs necesita un número entero de 1 o más, no '%s'"},
 };
 
 } // namespace

@@ -164,8 +164,11 @@ enum class Text : int {
     AUDIO_ERROR_44,
     AUDIO_ERROR_45,
     AUDIO_ERROR_46,
+    // The progress of levelling the files of a conversion; a wrong number of gain programs at once.
+    LEVELLING_FILES,
+    BAD_JOBS,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::AUDIO_ERROR_46) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::BAD_JOBS) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

@@ -25,9 +25,3 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive);
 
 // Levels fileName in place; true when the gain program ran to its end and succeeded. Never throws.
 bool NormalizeFile(const QString& fileName, bool interactive);
-
-// Runs program with arguments (no shell), showing the percentage it prints on standard output or
-// standard error in the message window, and returns once the program has ended. Throws AppError
-// "Could not execute command line!" when it cannot be started, and an error when its percentage
-// cannot be read or it ends with a failure.
-void RunCaptured(const QString& program, const QStringList& arguments);

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Interrupt.h"
 #include "Language.h"
+#include "NormalizeOption.h"
 #include "PathBytes.h"
 
 #include <QScopeGuard>
@@ -16,6 +17,7 @@ constexpr qsizetype ShownExisting = 3;
 int Batch(const CliOptions& options) {
     const QString folder = options.Operands(1, 1)[0];
     const QString target = TargetOption(options);
+    const LevellingPlan levelling = NormalizePlan(options);
     const TLanguage& language = CurrentLanguage();
     if (target.isEmpty())
         throw UsageError(language[Text::CONVERTION_TYPE_NOT_SELECTED]);
@@ -40,8 +42,8 @@ int Batch(const CliOptions& options) {
             throw AppError(Message(Text::CLI_DESTINATIONS_EXIST,
                                    {NamesList(existing, ShownExisting, language[Text::CLI_AND_MORE])}));
     }
-    NotMp3Files notMp3(options, scramble);
-    const ConvertHooks hooks = ConversionHooks(options, notMp3);
+    NotMp3Files notMp3(options, scramble, files);
+    const ConvertHooks hooks = ConversionHooks(notMp3);
     BatchOutcome outcome = BatchOutcome::Completed;
     {
         // Told once the progress lines are gone, also when an error or a signal ends the batch.
@@ -57,7 +59,7 @@ int Batch(const CliOptions& options) {
             } catch (const NotMp3Files::RefusedFile&) {
                 // Noted; the batch goes on with the next file.
             }
-        });
+        }, levelling);
     }
     if (outcome == BatchOutcome::Cancelled)
         throw OperationInterrupted();
@@ -71,11 +73,13 @@ CliCommand BatchCommand() {
     std::vector<OptionSpec> options = ConversionOptions();
     options.push_back({QStringLiteral("recursive"), {}, QStringLiteral("take the files of the subfolders too")});
     options.push_back({QStringLiteral("force"), {}, QStringLiteral("replace existing destinations")});
+    options.push_back(JobsOptionSpec());
     return {QStringLiteral("batch"),
-            QStringLiteral("--to smp|mp3 [--recursive] [--force] [--normalize] [--strict] DIR"),
+            QStringLiteral("--to smp|mp3 [--recursive] [--force] [--normalize [--jobs N]] [--strict] DIR"),
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
                            "the other extension. Existing files of those names are replaced only with --force. "
-                           "Ctrl-C stops at once: the file under way is left as it was. At the end, one line names "
-                           "each file whose MP3 side does not look like MP3."),
+                           "With --normalize several files are levelled at once. Ctrl-C stops at once: the file "
+                           "being converted is left as it was, levellings under way are finished. At the end, one "
+                           "line names each file whose MP3 side does not look like MP3."),
             std::move(options), Batch};
 }

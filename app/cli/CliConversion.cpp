@@ -3,6 +3,8 @@
 #include "CliOutput.h"
 #include "NormalizeOption.h"
 
+#include <algorithm>
+
 namespace {
 const QString StrictOption = QStringLiteral("strict");
 }
@@ -24,8 +26,11 @@ std::vector<OptionSpec> ConversionOptions() {
              QStringLiteral("do not write a file whose MP3 side does not look like MP3 (exit status 1)")}};
 }
 
-NotMp3Files::NotMp3Files(const CliOptions& options, bool scramble)
-    : m_strict(options.Has(StrictOption)), m_scramble(scramble) {}
+NotMp3Files::NotMp3Files(const CliOptions& options, bool scramble, const QStringList& sources)
+    : m_strict(options.Has(StrictOption)), m_scramble(scramble) {
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        m_order.insert(sources[i], i);
+}
 
 void NotMp3Files::Check(const QString& source, const QString& destination, bool looksLikeMp3) {
     if (looksLikeMp3)
@@ -34,7 +39,10 @@ void NotMp3Files::Check(const QString& source, const QString& destination, bool 
                               : AboutFile(destination, Message(Text::NOT_MP3_RESULT));
     if (m_strict)
         line += u' ' + Message(Text::CLI_NOT_WRITTEN_STRICT);
-    m_lines.append(line);
+    const qsizetype place = m_order.value(source, m_order.size());
+    const auto at = std::upper_bound(m_places.begin(), m_places.end(), place);
+    m_lines.insert(at - m_places.begin(), line);
+    m_places.insert(at, place);
     if (m_strict)
         throw RefusedFile(line);
 }
@@ -44,10 +52,8 @@ QString NotMp3Files::CountLine() const {
                    {QString::number(m_lines.size())});
 }
 
-ConvertHooks ConversionHooks(const CliOptions& options, NotMp3Files& notMp3) {
-    ConvertHooks hooks = NormalizeHooks(options);
-    hooks.mp3Side = [&notMp3](const QString& source, const QString& destination, bool looksLikeMp3) {
+ConvertHooks ConversionHooks(NotMp3Files& notMp3) {
+    return {.mp3Side = [&notMp3](const QString& source, const QString& destination, bool looksLikeMp3) {
         notMp3.Check(source, destination, looksLikeMp3);
-    };
-    return hooks;
+    }};
 }

@@ -4,6 +4,7 @@
 #include "CliOptions.h"
 #include "FileConverter.h"
 
+#include <QHash>
 #include <vector>
 
 // What convert and batch share: the direction option, and whatever acts on each converted file.
@@ -18,14 +19,14 @@ std::vector<OptionSpec> ConversionOptions();
 // "<file>: the result does not look like MP3; was it scrambled with another key?" (unscrambling) or
 // "<file>: the source does not look like MP3; is it already scrambled?" (scrambling). Such a file is
 // still converted; with --strict it is refused instead: RefusedFile is raised before anything is
-// written for it.
+// written for it. The lines follow the order of the sources given, whatever the order of the checks.
 class NotMp3Files {
 public:
     class RefusedFile : public AppError {
         using AppError::AppError;
     };
 
-    NotMp3Files(const CliOptions& options, bool scramble);
+    NotMp3Files(const CliOptions& options, bool scramble, const QStringList& sources);
 
     // The converter's hook that notes such files.
     void Check(const QString& source, const QString& destination, bool looksLikeMp3);
@@ -37,9 +38,10 @@ public:
 private:
     bool m_strict;
     bool m_scramble;
+    QHash<QString, qsizetype> m_order; // the place of each source
+    std::vector<qsizetype> m_places;   // of the lines, ascending
     QStringList m_lines;
 };
 
-// What each conversion does around its copy, as the options ask; notMp3 notes the files that do
-// not look like MP3.
-ConvertHooks ConversionHooks(const CliOptions& options, NotMp3Files& notMp3);
+// What each conversion does with its copy: notMp3 notes the files that do not look like MP3.
+ConvertHooks ConversionHooks(NotMp3Files& notMp3);

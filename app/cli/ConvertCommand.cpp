@@ -5,6 +5,7 @@
 #include "FileNames.h"
 #include "Interrupt.h"
 #include "Language.h"
+#include "NormalizeOption.h"
 #include "PathBytes.h"
 #include "TargetExtension.h"
 
@@ -28,11 +29,15 @@ int Convert(const CliOptions& options) {
     if (!options.Has(QStringLiteral("force")) && PathExists(destination))
         throw AppError(AboutFile(destination, DestinationExists()));
 
+    const LevellingPlan levelling = NormalizePlan(options);
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
-    NotMp3Files notMp3(options, scramble);
-    // A signal meanwhile ends the conversion at its next chunk (OperationInterrupted, see main).
-    ConvertFileCore(source, destination, scramble, ConversionHooks(options, notMp3));
+    NotMp3Files notMp3(options, scramble, {source});
+    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and a
+    // levelling under way at its end.
+    ConvertLevelled({{source, destination}}, levelling, [&](std::size_t) {
+        ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3));
+    });
     for (const QString& line : notMp3.Lines())
         PrintError(line);
     if (Interrupted())

@@ -9,6 +9,8 @@
 #include "ui_TolvaneFrm.h"
 
 #include <QScopeGuard>
+#include <QThread>
+#include <algorithm>
 
 void TfrmTolvane::btnBatchConvertClick() {
     const DisabledWhileRunning disabled(*this);
@@ -42,10 +44,13 @@ void TfrmTolvane::btnBatchConvertClick() {
             ShowMessage(Dialogs::Icon::Error, FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
             return;
         }
-        outcome = ConvertBatch(*BatchFiles, [this, scramble, &notMp3](const QString& source, const QString& dest) {
-            if (!ConvertFile(source, dest, scramble))
-                ++notMp3;
-        });
+        outcome = ConvertBatch(
+            *BatchFiles,
+            [this, scramble, &notMp3](const QString& source, const QString& dest) {
+                if (!ConvertWithoutLevelling(source, dest, scramble))
+                    ++notMp3;
+            },
+            Levelling(std::max(1, QThread::idealThreadCount())));
     }
     // One box at the end; files that cannot be MP3 make it a warning that counts them.
     const QString notMp3Text =

@@ -6,7 +6,7 @@
 #include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
-#include "mzkAudioUtils.h"
+#include "LevelledConversions.h"
 #include "ui_TolvaneFrm.h"
 
 namespace {
@@ -26,12 +26,27 @@ QString NormalizeCaption(const QString& target) {
 } // namespace
 
 bool TfrmTolvane::ConvertFile(const QString& source, const QString& dest, bool scramble) {
-    ConvertHooks hooks = LevelMp3SideHooks([this] { return ui->chkNormalizar->isChecked(); },
-                                           [](const QString& file) { NormalizeFile(file, true); });
     bool looksLikeMp3 = true;
-    hooks.mp3Side = [&looksLikeMp3](const QString&, const QString&, bool looks) { looksLikeMp3 = looks; };
-    ConvertFileCore(source, dest, scramble, hooks);
+    bool converted = false;
+    const BatchOutcome outcome = ConvertLevelled({{source, dest}}, Levelling(1), [&](std::size_t) {
+        looksLikeMp3 = ConvertWithoutLevelling(source, dest, scramble);
+        converted = true;
+    });
+    // Cancelled while the source was levelled: it is levelled, not converted.
+    if (outcome == BatchOutcome::Cancelled && !converted)
+        ShowMessage(Dialogs::Icon::Warning, CurrentLanguage()[Text::CONVERTION_CANCELLED]);
     return looksLikeMp3;
+}
+
+bool TfrmTolvane::ConvertWithoutLevelling(const QString& source, const QString& dest, bool scramble) {
+    bool looksLikeMp3 = true;
+    ConvertFileCore(source, dest, scramble,
+                    {.mp3Side = [&looksLikeMp3](const QString&, const QString&, bool looks) { looksLikeMp3 = looks; }});
+    return looksLikeMp3;
+}
+
+LevellingPlan TfrmTolvane::Levelling(int jobs) const {
+    return {.enabled = ui->chkNormalizar->isChecked(), .jobs = jobs, .interactive = true, .notLevelled = {}};
 }
 
 void TfrmTolvane::btnConvertSingleClick() {

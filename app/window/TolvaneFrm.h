@@ -14,6 +14,7 @@ class QDropEvent;
 class QLineEdit;
 class QMimeData;
 class QTimer;
+struct LevellingPlan;
 struct TLanguage;
 
 namespace Ui {
@@ -35,8 +36,9 @@ public:
     // Lets the user pick a language file; records its bare name and loads it into CurrentLanguage.
     void ChooseLanguage();
     // Converts one file through the codec, levelling its MP3 side first (a ".mp3" source) or after
-    // (a ".mp3" destination) when chkNormalizar is checked at that moment. Raises the file errors.
-    // Returns whether the MP3 side (the source when scrambling, else the result) looks like MP3.
+    // (a ".mp3" destination) when chkNormalizar is checked. Cancelled while the source is levelled,
+    // it converts nothing and says so. Raises the file errors. Returns whether the MP3 side (the
+    // source when scrambling, else the result) looks like MP3.
     bool ConvertFile(const QString& source, const QString& dest, bool scramble);
     // Puts a file into edFileName as if it had been typed there (the file named on the command line).
     void OpenFile(const QString& fileName);
@@ -79,6 +81,10 @@ private:
     // Whether a key is loaded (trying the key file again when none is); else says why nothing that
     // needs a key is done (the key file, the reason and how to mend it) and returns false.
     bool KeyReady();
+    // ConvertFile without the levelling; whether the MP3 side looks like MP3.
+    bool ConvertWithoutLevelling(const QString& source, const QString& dest, bool scramble);
+    // Levelling as chkNormalizar asks, with up to jobs gain programs at once.
+    LevellingPlan Levelling(int jobs) const;
     // The edit that a drop of these data fills, or none when the window does not take them.
     QLineEdit* DropTarget(const QMimeData& data, QString& path) const;
 

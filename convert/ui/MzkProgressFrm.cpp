@@ -2,9 +2,11 @@
 
 #include "FitToContents.h"
 #include "Gauge.h"
+#include "ProgressArea.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -47,6 +49,7 @@ TMzkfrmProgress::TMzkfrmProgress(QWidget* parent)
 }
 
 TMzkfrmProgress::~TMzkfrmProgress() {
+    SetProgressArea({});
     hide();
     if (m_savedWindow && m_savedWindow->isVisible())
         m_savedWindow->activateWindow();
@@ -84,8 +87,11 @@ int TMzkfrmProgress::AddLevel(int steps, const QString& text, int levels, bool s
     Grow();
     show();
     raise();
-    if (result == 0)
+    if (result == 0) {
+        // Escape reaches the cancel button only when this window has the keyboard.
+        activateWindow();
         ProcessPendingEvents();
+    }
     return result;
 }
 
@@ -136,6 +142,15 @@ void TMzkfrmProgress::btnCancelarClick() {
     m_cancelled = true;
 }
 
+// Escape works the cancel button while it is shown and not yet pressed.
+void TMzkfrmProgress::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_btnCancelar->isVisible() && m_btnCancelar->isEnabled()) {
+        m_btnCancelar->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 // The window has no close box; it lives until its operation closes the outermost level.
 void TMzkfrmProgress::closeEvent(QCloseEvent* event) {
     event->ignore();
@@ -151,6 +166,14 @@ void TMzkfrmProgress::Grow() {
     const bool wider = grown.width() > width();
     setFixedSize(grown);
     move(wider ? screen.x() + (screen.width() - width()) / 2 : x(), screen.y() + (screen.height() - height()) / 2);
+    // The bars still to come make the window taller about its centre: that room is kept too.
+    const int toCome = m_bars.empty() ? 0 : (m_maxLevels - int(m_bars.size())) * BarHeight();
+    SetProgressArea(frameGeometry().adjusted(0, -(toCome + 1) / 2, 0, toCome / 2));
+}
+
+// The height one more level adds: its label, its bar and the space between levels.
+int TMzkfrmProgress::BarHeight() const {
+    return m_layout->itemAt(0)->sizeHint().height() + m_layout->spacing();
 }
 
 void TMzkfrmProgress::ProcessPendingEvents() {

@@ -14,7 +14,7 @@ class QVBoxLayout;
 class TGauge;
 
 // The progress window: a stack of labelled bars, the outermost on top, and an optional cancel
-// button. It only ever grows while it lives, remembers the focused widget when it is created and
+// button, which Escape works too. It only ever grows while it lives, remembers the focused widget when it is created and
 // gives the focus back when it is destroyed. Changes let the application process pending events so
 // the window repaints and its cancel button works while the caller's loop runs; a step that does
 // not change the shown percentage does so at most every few milliseconds, so stepping stays cheap.
@@ -41,6 +41,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Bar {
@@ -50,6 +51,7 @@ private:
 
     bool HasBar(int index) const { return index >= 0 && index < int(m_bars.size()); }
     void Grow();
+    int BarHeight() const;
     void ProcessPendingEvents();
 
     QPushButton* m_btnCancelar;

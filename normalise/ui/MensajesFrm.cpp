@@ -1,6 +1,7 @@
 #include "MensajesFrm.h"
 
 #include "FitToContents.h"
+#include "ProgressArea.h"
 #include "ui_MensajesFrm.h"
 
 #include <QScreen>
@@ -8,6 +9,8 @@
 TfrmMensajes::TfrmMensajes(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::frmMensajes>()) {
     m_ui->setupUi(this);
+    // The progress window keeps the keyboard, so that Escape reaches its cancel button.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // The panel's face is light whatever the desktop's colours are, so its text stays dark.
     QPalette text = m_ui->lblMensaje->palette();
     text.setColor(QPalette::WindowText, Qt::black);
@@ -15,11 +18,20 @@ TfrmMensajes::TfrmMensajes(QWidget* parent)
     FitAndCentre();
 }
 
-// At least the designed 434 x 108 and the room the message and the bar need, centred on the screen.
+// At least the designed 434 x 108 and the room the message and the bar need, centred on the screen;
+// while a progress window is shown, above it (below it when there is no room above), apart from it.
 void TfrmMensajes::FitAndCentre() {
     FitToContents(*this, QSize(434, 108));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+    QRect place(QPoint(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2),
+                size());
+    if (const QRect progress = ProgressArea(); !progress.isEmpty() && place.intersects(progress)) {
+        constexpr int gap = 8;
+        place.moveBottom(progress.top() - gap);
+        if (place.top() < screen.top())
+            place.moveTop(progress.bottom() + gap);
+    }
+    move(place.topLeft());
 }
 
 void TfrmMensajes::showEvent(QShowEvent* event) {

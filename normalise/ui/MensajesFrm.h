@@ -13,7 +13,8 @@ class frmMensajes;
 
 // The message window of a levelling run: a borderless window of 434 x 108 or more, as its message
 // needs, whose face is a raised rounded panel, with a bold centred message and a continuous progress
-// bar from 0 to 100. It has no behaviour of its own; the normaliser sets the text and moves the bar.
+// bar from 0 to 100, kept apart from the progress window. It has no behaviour of its own; the
+// normaliser sets the text and moves the bar.
 class TfrmMensajes : public QWidget {
     Q_OBJECT
 

@@ -447,7 +447,8 @@ TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
     ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     QProcess process;
-    Start(process, {S("batch"), S("--normalize"), S("--to"), S("smp"), S("music")});
+    // One levelling at a time: the files after the one held are not begun.
+    Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("1"), S("--to"), S("smp"), S("music")});
     for (int waited = 0; !QFile::exists(File("started")) && waited < 30000; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(QFile::exists(File("started"))) << "the batch never levelled " << held.toStdString();

@@ -71,6 +71,12 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+void WriteScript(const QString& path, const QByteArray& body) {
+    WriteAll(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
 ScriptedDialogs::ScriptedDialogs() : m_previous(InstallDialogs(nullptr)) {
     // Install this object without giving up ownership: a non-owning deleter.
     struct Forward final : Dialogs {

@@ -108,6 +108,8 @@ private:
 // Whole-file helpers for fixtures.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+// Writes an executable shell script: "#!/bin/sh" and body.
+void WriteScript(const QString& path, const QByteArray& body);
 
 // Dialogs that record what was shown and answer from a queue of scripted answers. Installed
 // while the object lives. A dialog without a scripted answer fails the test and answers

@@ -311,33 +311,6 @@ TEST_F(FileConverterTest, AFullDiskLeavesNoPartialFileAndTheOldDestination) {
     EXPECT_EQ(ReadAll(File("big.smp")), QByteArray("old content"));
     EXPECT_EQ(Names(), QStringList({S("big.mp3"), S("big.smp")}));
 }
-
-TEST_F(FileConverterTest, LevellingHooksTakeTheMp3SideWhenEnabled) {
-    WriteAll(File("a.Mp3"), "abc");
-    const struct {
-        const char* source;
-        const char* destination;
-        bool enabled;
-        QStringList levelled;
-    } cases[] = {
-        {"a.Mp3", "a.smp", true, {S("a.Mp3")}},
-        {"a.smp", "b.MP3", true, {S("b.MP3")}},
-        {"b.MP3", "c.wav", true, {S("b.MP3")}},
-        {"a.Mp3", "d.smp", false, {}},
-    };
-    for (const auto& c : cases) {
-        QStringList levelled;
-        const ConvertHooks hooks = LevelMp3SideHooks(
-            [&] { return c.enabled; }, [&](const QString& file) { levelled.append(QFileInfo(file).fileName()); });
-        ConvertFileCore(File(c.source), File(c.destination), true, hooks);
-        EXPECT_EQ(levelled, c.levelled) << c.source << " -> " << c.destination;
-    }
-    QStringList levelled;
-    const ConvertHooks hooks =
-        LevelMp3SideHooks([] { return true; }, [&](const QString& file) { levelled.append(file); });
-    EXPECT_THROW(ConvertFileCore(File("a.Mp3"), File("a.Mp3"), true, hooks), AppError);
-    EXPECT_EQ(levelled, QStringList{File("a.Mp3")}) << "a failed copy levels nothing after it";
-}
 } // namespace
 
 namespace {

@@ -182,6 +182,8 @@ AUDIO_ERROR_43=versión de BASS no válida (la usan los complementos)
 AUDIO_ERROR_44=el códec no está disponible o no se admite
 AUDIO_ERROR_45=el canal o el archivo ha terminado
 AUDIO_ERROR_46=el dispositivo está ocupado
+LEVELLING_FILES=Nivelando volumen ...
+BAD_JOBS=--jobs necesita un número entero de 1 o más, no '%s'
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -233,7 +235,8 @@ TEST(Language, DefaultsAndKeys) {
                                                int(Text::NOT_MP3_RESULTS),
                                                int(Text::NOT_MP3_SOURCES),
                                                int(Text::VIEW_LEFT_MOUNTED),
-                                               int(Text::KEPT_KEYS)}
+                                               int(Text::KEPT_KEYS),
+                                               int(Text::BAD_JOBS)}
                                         .contains(i);
         // The messages of the command line have as many placeholders as they need (EnglishFileTest).
         if (i <= int(Text::LANGUAGE_FILE_NO_TEXTS)) {

@@ -29,12 +29,6 @@ ProgressRecorder::~ProgressRecorder() {
     SetNormalizeProgressFactory(std::move(m_previous));
 }
 
-void WriteScript(const QString& path, const QByteArray& body) {
-    WriteAll(path, "#!/bin/sh\n" + body);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-}
-
 void SetWritable(const QString& path, bool writable) {
     const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(path, writable ? readable | QFile::WriteOwner : readable));

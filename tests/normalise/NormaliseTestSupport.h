@@ -31,8 +31,5 @@ private:
     NormalizeProgressFactory m_previous;
 };
 
-// Writes an executable shell script.
-void WriteScript(const QString& path, const QByteArray& body);
-
 // Removes every write permission of a file, or gives the owner's back.
 void SetWritable(const QString& path, bool writable);

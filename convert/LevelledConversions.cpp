@@ -1,0 +1,202 @@
+#include "LevelledConversions.h"
+
+#include "Language.h"
+#include "LevellingRun.h"
+#include "NormalizeProgress.h"
+#include "TargetExtension.h"
+#include "mzkUtilsProgress.h"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <memory>
+
+namespace {
+enum class Stage { Waiting, LevellingSource, Ready, LevellingResult, Done };
+
+struct FileState {
+    Stage stage = Stage::Waiting;
+    std::unique_ptr<LevellingRun> run;
+    std::vector<std::pair<QString, NormalizeOutcome>> outcomes; // of its runs: file levelled, outcome
+};
+
+// The conversions and the gain programs of one call, driven from one loop on the calling thread.
+class Levelling {
+public:
+    Levelling(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
+              const std::function<void(std::size_t)>& convert)
+        : m_conversions(conversions), m_plan(plan), m_convert(convert), m_files(conversions.size()) {
+        for (const Conversion& conversion : conversions)
+            m_runsToDo += int(LevelsSource(conversion)) + int(LevelsResult(conversion));
+    }
+
+    BatchOutcome Run() {
+        if (ProgressCancelled())
+            return BatchOutcome::Cancelled;
+        std::unique_ptr<ProgressLevel> level;
+        if (m_runsToDo > 0) {
+            const TLanguage& language = CurrentLanguage();
+            level = std::make_unique<ProgressLevel>(m_runsToDo, language[Text::LEVELLING_FILES], 3,
+                                                    language[Text::PLEASE_WAIT], true);
+            m_level = level.get();
+        }
+        while (Turn()) {
+        }
+        const bool cancelled = ProgressCancelled();
+        // Every run has ended here; the message window goes before the progress level.
+        m_window.reset();
+        level.reset();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return cancelled ? BatchOutcome::Cancelled : BatchOutcome::Completed;
+    }
+
+private:
+    bool LevelsSource(const Conversion& conversion) const {
+        return m_plan.enabled && IsMp3Name(conversion.source);
+    }
+    bool LevelsResult(const Conversion& conversion) const {
+        return m_plan.enabled && IsMp3Name(conversion.destination);
+    }
+    bool Stopping() const { return m_error || ProgressCancelled(); }
+
+    // One round: takes in the runs that ended, starts what may start, converts one ready file, or
+    // else waits for something to happen. False once everything is over.
+    bool Turn() {
+        bool moved = TakeEndedRuns();
+        ReportInOrder(false);
+        ShowPercent();
+        if (!Stopping()) {
+            moved = StartFiles() || moved;
+            if (!m_ready.empty()) {
+                const std::size_t index = m_ready.front();
+                m_ready.pop_front();
+                ConvertFile(index);
+                moved = true;
+            }
+        }
+        if (m_running.empty() && (Stopping() || (m_next == m_files.size() && m_ready.empty()))) {
+            ReportInOrder(true);
+            return false;
+        }
+        if (!moved)
+            WaitForEvents(LevellingPollMilliseconds);
+        return true;
+    }
+
+    // Starts files in their order while gain programs may start; a file without a source to level
+    // becomes ready for its conversion, one at a time.
+    bool StartFiles() {
+        bool started = false;
+        while (m_next < m_files.size() && int(m_running.size()) < m_plan.jobs && m_ready.empty()) {
+            const std::size_t index = m_next++;
+            started = true;
+            if (LevelsSource(m_conversions[index]))
+                StartRun(index, Stage::LevellingSource, m_conversions[index].source);
+            else {
+                m_files[index].stage = Stage::Ready;
+                m_ready.push_back(index);
+            }
+        }
+        return started;
+    }
+
+    void ConvertFile(std::size_t index) {
+        FileState& file = m_files[index];
+        try {
+            m_convert(index);
+        } catch (...) {
+            m_error = std::current_exception();
+            file.stage = Stage::Done;
+            return;
+        }
+        // The result of a conversion that has begun is levelled, also after a cancel.
+        if (LevelsResult(m_conversions[index]))
+            StartRun(index, Stage::LevellingResult, m_conversions[index].destination);
+        else
+            file.stage = Stage::Done;
+    }
+
+    void StartRun(std::size_t index, Stage stage, const QString& fileName) {
+        FileState& file = m_files[index];
+        file.stage = stage;
+        file.run = std::make_unique<LevellingRun>(fileName, m_plan.interactive);
+        m_running.push_back(index);
+        if (file.run->Ended())
+            return;
+        if (!m_window)
+            m_window = MakeNormalizeProgress(QStringLiteral("Nivelando volumen ..."));
+        file.run->Start();
+    }
+
+    bool TakeEndedRuns() {
+        const auto ended = std::stable_partition(m_running.begin(), m_running.end(),
+                                                 [this](std::size_t index) { return !m_files[index].run->Ended(); });
+        const std::vector<std::size_t> endedFiles(ended, m_running.end());
+        m_running.erase(ended, m_running.end());
+        for (const std::size_t index : endedFiles) {
+            FileState& file = m_files[index];
+            const Conversion& conversion = m_conversions[index];
+            const bool source = file.stage == Stage::LevellingSource;
+            file.outcomes.emplace_back(source ? conversion.source : conversion.destination, file.run->Outcome());
+            file.run.reset();
+            ++m_runsEnded;
+            if (m_level)
+                m_level->Step();
+            file.stage = source ? Stage::Ready : Stage::Done;
+            if (source)
+                m_ready.push_back(index);
+        }
+        return !endedFiles.empty();
+    }
+
+    // Tells the files that could not be levelled in the order of the conversions: a file is told
+    // once it and every file before it are done, and at the end whatever became of them.
+    void ReportInOrder(bool over) {
+        for (; m_reported < m_files.size(); ++m_reported) {
+            FileState& file = m_files[m_reported];
+            if (!over && file.stage != Stage::Done)
+                return;
+            for (const auto& [fileName, outcome] : file.outcomes)
+                if (!outcome.levelled && m_plan.notLevelled)
+                    m_plan.notLevelled(fileName, outcome);
+            file.outcomes.clear();
+        }
+    }
+
+    // The message window's bar: the part of all the levelling done, running programs included.
+    void ShowPercent() {
+        if (!m_window || m_runsToDo == 0)
+            return;
+        int running = 0;
+        for (const std::size_t index : m_running)
+            running += m_files[index].run->Percent();
+        const int percent = int((qint64(m_runsEnded) * 100 + running) / m_runsToDo);
+        if (percent > m_shownPercent) {
+            m_shownPercent = percent;
+            m_window->SetPercent(percent);
+        }
+    }
+
+    const std::vector<Conversion>& m_conversions;
+    const LevellingPlan& m_plan;
+    const std::function<void(std::size_t)>& m_convert;
+    // Declared before the files: destroyed after them, so the window outlives every run.
+    std::unique_ptr<NormalizeProgress> m_window;
+    std::vector<FileState> m_files;
+    std::deque<std::size_t> m_ready; // levelled (or nothing to level), waiting for their conversion
+    std::size_t m_next = 0;          // the next file to start
+    std::size_t m_reported = 0;      // the files told so far
+    std::vector<std::size_t> m_running; // the files whose gain program runs, in the order started
+    int m_runsToDo = 0;
+    int m_runsEnded = 0;
+    int m_shownPercent = 0;
+    ProgressLevel* m_level = nullptr;
+    std::exception_ptr m_error;
+};
+} // namespace
+
+BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
+                             const std::function<void(std::size_t index)>& convert) {
+    return Levelling(conversions, plan, convert).Run();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "mzkAudioUtils.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Conversions whose MP3 side is levelled by a gain program (normalise/): the source before it is
+// scrambled when its name ends in ".mp3", the result after it is written when its name ends in
+// ".mp3" (any capitals). Up to `jobs` gain programs run at once, one process per file with the
+// same arguments as a single run, so each file ends byte for byte as levelling one at a time
+// would leave it. The conversions themselves run one at a time on the calling thread, each as
+// soon as its file is ready.
+
+struct Conversion {
+    QString source;
+    QString destination;
+};
+
+struct LevellingPlan {
+    bool enabled = false;
+    int jobs = 1; // gain programs at once; at least 1
+    // Tell the user why a file cannot be levelled (read-only file, missing program).
+    bool interactive = false;
+    // Told, in the order of the conversions, each file that could not be levelled and why.
+    std::function<void(const QString& file, const NormalizeOutcome& outcome)> notLevelled;
+};
+
+enum class BatchOutcome { Completed, Cancelled };
+
+// Converts each file with convert(index), levelling its MP3 side as plan says. While there is
+// levelling to do, a progress level (files levelled of all, with a cancel button) and one message
+// window for all the runs show it.
+//
+// A cancel (ProgressCancelled) starts nothing new: no levelling, no conversion. Every gain program
+// under way runs to its end, so a source is never left half-levelled; a file whose conversion was
+// under way is finished, the levelling of its result included. The same holds when convert raises:
+// once the running programs have ended the error reaches the caller. A file that cannot be levelled
+// is converted all the same. The result is Cancelled when a cancel was asked for by the end.
+BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
+                             const std::function<void(std::size_t index)>& convert);

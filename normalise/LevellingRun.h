@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mzkAudioUtils.h"
+
+#include <QProcess>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class GainArgument;
+
+// One run of a gain program levelling one file in place, followed while the caller does other
+// work: several runs may go on at once, each in a process of its own. Creating a run checks the
+// file (missing, read-only, no gain program for its type, the program missing: the run has then
+// ended at once with the reason, told to the user when interactive); Start starts the program.
+//
+// The program runs in a process group of its own with no standard input, so the signals of the
+// terminal (Ctrl-C, Ctrl-\) reach this program alone and never end a program that is rewriting a
+// file; a run is never abandoned: destroying one that has not ended waits for its program.
+class LevellingRun {
+public:
+    LevellingRun(const QString& fileName, bool interactive);
+    ~LevellingRun();
+    LevellingRun(const LevellingRun&) = delete;
+    LevellingRun& operator=(const LevellingRun&) = delete;
+
+    // Starts the gain program, unless the run has already ended. A program that cannot be started
+    // ends the run with "Could not execute command line!".
+    void Start();
+    // Takes in what the program printed since the last look and tells whether it has ended, its
+    // outcome known. Never waits; the program's output and end arrive while events are processed.
+    bool Ended();
+    // The percentage the program has shown so far (it only grows), 0 to 100.
+    int Percent() const { return m_percent; }
+    // Told each greater percentage as Ended takes it in; what it raises leaves Ended.
+    void OnPercent(std::function<void(int percent)> told) { m_onPercent = std::move(told); }
+    // What became of the file; meaningful once Ended is true.
+    const NormalizeOutcome& Outcome() const { return m_outcome; }
+
+private:
+    void ReadOutput();
+    void Complete();
+    void EndWith(NormalizeOutcome outcome);
+
+    QString m_fileName;
+    QStringList m_command; // the program, then its arguments
+    std::unique_ptr<GainArgument> m_argument;
+    std::unique_ptr<QProcess> m_process;
+    int m_percent = 0;
+    std::function<void(int)> m_onPercent;
+    std::optional<NormalizeOutcome> m_unreadable; // why the percentage could not be read
+    bool m_ended = false;
+    NormalizeOutcome m_outcome;
+};
+
+// What a levelling gives for what a step of it raised: not levelled, with the system's text and
+// language entry of an AppError, the description of any other exception.
+NormalizeOutcome FailureOf(std::exception_ptr error);
+
+// While gain programs print nothing, pending events are still processed this often.
+inline constexpr int LevellingPollMilliseconds = 50;
+
+// Processes pending events, waiting for new ones (a gain program's output or end, a click) when
+// there are none, at most about milliseconds.
+void WaitForEvents(int milliseconds);

@@ -1,0 +1,16 @@
+#include "ProgressArea.h"
+
+namespace {
+QRect& Area() {
+    static QRect area;
+    return area;
+}
+} // namespace
+
+void SetProgressArea(const QRect& area) {
+    Area() = area;
+}
+
+QRect ProgressArea() {
+    return Area();
+}
