@@ -30,7 +30,7 @@ constexpr std::array<Text, LanguageEntryCount> FileOrder = [] {
     add(Text::mnuChangelanguage_CAPTION, Text::mnuChangelanguage_CAPTION);
     add(Text::frmKey_CAPTION, Text::frmKey_LoadFromFile);
     add(Text::FILE_NOT_FOUND, Text::HINT_LOAD_KEY);
-    add(Text::NOT_MP3_RESULT, Text::AUDIO_ERROR_46);
+    add(Text::NOT_MP3_RESULT, static_cast<Text>(LanguageEntryCount - 1));
     return order;
 }();
 

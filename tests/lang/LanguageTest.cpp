@@ -183,7 +183,7 @@ AUDIO_ERROR_44=el códec no está disponible o no se admite
 AUDIO_ERROR_45=el canal o el archivo ha terminado
 AUDIO_ERROR_46=el dispositivo está ocupado
 LEVELLING_FILES=Nivelando volumen ...
-BAD_JOBS=--jobs necesita un número entero de 1 o más, no '%s'
+BAD_JOBS=--jobs necesita un número entero de 1 o más, no \'%s\'
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
