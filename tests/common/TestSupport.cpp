@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -69,6 +70,40 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void StandInGain::Write(const QString& path, const QString& log, const QByteArray& seconds) {
+    const QByteArray logFile = log.toUtf8();
+    WriteScript(path, "eval f=\\${$#}\n"
+                      "name=$(basename \"$f\")\n"
+                      "echo \"start $name\" >> '" + logFile + "'\n"
+                      "case \"$name\" in *bad*) echo \"end $name\" >> '" + logFile + "'; exit 1;; esac\n"
+                      "delay=" + seconds + "\n"
+                      "test -f \"${f%.*}.delay\" && delay=$(cat \"${f%.*}.delay\")\n"
+                      "t=\"${f%.*}.TMP\"\n"
+                      "cat \"$f\" > \"$t\"\n"
+                      "sleep \"$delay\"\n"
+                      "printf '" + QByteArray(Mark) + "' >> \"$t\"\n"
+                      "mv \"$t\" \"$f\"\n"
+                      "echo \"end $name\" >> '" + logFile + "'\n");
+}
+
+int StandInGain::MostAtOnce(const QString& log) {
+    int running = 0;
+    int most = 0;
+    for (const QByteArray& line : QFile::exists(log) ? ReadAll(log).split('\n') : QByteArrayList()) {
+        running += line.startsWith("start ") ? 1 : line.startsWith("end ") ? -1 : 0;
+        most = std::max(most, running);
+    }
+    return most;
+}
+
+QStringList StandInGain::Started(const QString& log) {
+    QStringList names;
+    for (const QByteArray& line : QFile::exists(log) ? ReadAll(log).split('\n') : QByteArrayList())
+        if (line.startsWith("start "))
+            names << QString::fromUtf8(line.mid(6));
+    return names;
 }
 
 void WriteScript(const QString& path, const QByteArray& body) {

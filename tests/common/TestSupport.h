@@ -111,6 +111,20 @@ void WriteAll(const QString& path, const QByteArray& bytes);
 // Writes an executable shell script: "#!/bin/sh" and body.
 void WriteScript(const QString& path, const QByteArray& body);
 
+// A stand-in gain program at path that levels as mp3gain does, slowly: it copies the file named by
+// its last argument to a ".TMP" file beside it, waits, appends StandInGain::Mark and renames the
+// copy over the file. It waits the seconds written in a ".delay" file beside the file, else
+// seconds. It logs "start NAME" and "end NAME" lines to log; a file whose name holds "bad" makes
+// it fail (exit status 1) without touching the file.
+struct StandInGain {
+    static constexpr const char* Mark = " levelled";
+    static void Write(const QString& path, const QString& log, const QByteArray& seconds);
+    // The most programs the log shows running at once.
+    static int MostAtOnce(const QString& log);
+    // The names the log shows started, in the order started.
+    static QStringList Started(const QString& log);
+};
+
 // Dialogs that record what was shown and answer from a queue of scripted answers. Installed
 // while the object lives. A dialog without a scripted answer fails the test and answers
 // No / Cancel.
