@@ -1,0 +1,176 @@
+// Levelling in the window's commands with the real progress and message windows and a slow
+// stand-in gain program: the two windows stay apart and in place, and the progress window's
+// cancel works while files are levelled.
+#include "ConversionFixture.h"
+#include "MensajesFrm.h"
+#include "MensajesPresenter.h"
+#include "MzkProgressFrm.h"
+#include "NormalizeProgress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <set>
+
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+template <typename Window> Window* Shown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+class LevellingWindowTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        SetProgressWindowFactory(MakeProgressWindow);
+        InstallMensajesPresenter();
+        StandInGain::Write(File("mp3gain"), Log(), "0.8");
+        window = Start();
+        window->show();
+        Control<QCheckBox>("chkNormalizar")->setChecked(true);
+        ASSERT_TRUE(QDir(folder.Path()).mkdir(S("songs")));
+        Control<QLineEdit>("edDirname")->setText(File("songs"));
+        Control<QRadioButton>("rbBatchToSmp")->setChecked(true);
+    }
+    void TearDown() override {
+        SetProgressWindowFactory({});
+        SetNormalizeProgressFactory({});
+        ConversionTest::TearDown();
+    }
+
+    QString Log() const { return File("gain.log"); }
+
+    // More songs than gain programs run at once, each holding its name.
+    QStringList Songs() const {
+        QStringList songs;
+        for (int i = 0; i < std::max(1, QThread::idealThreadCount()) + 3; ++i) {
+            songs << File("songs/") + QString::number(i) + S(".mp3");
+            WriteAll(songs.back(), QByteArray::number(i));
+        }
+        return songs;
+    }
+
+    // Runs the command of button, calling watch every few milliseconds while it runs.
+    void RunWatched(const char* button, const std::function<void()>& watch) {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, watch);
+        timer.start(5);
+        Click(button);
+    }
+
+    // Every source untouched or levelled completely, none converted, no temporary file.
+    void ExpectLevelledOrUntouchedAndNoneConverted(const QStringList& songs) const {
+        const QStringList started = StandInGain::Started(Log());
+        EXPECT_LT(started.size(), songs.size()) << "a levelling was started after the cancel";
+        for (const QString& song : songs) {
+            const QString name = song.mid(song.lastIndexOf(u'/') + 1);
+            const QByteArray bytes = name.chopped(4).toUtf8();
+            EXPECT_EQ(ReadAll(song), started.contains(name) ? bytes + StandInGain::Mark : bytes) << name.toStdString();
+            EXPECT_FALSE(QFile::exists(song.chopped(4) + S(".smp"))) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(File("songs")).entryList({S("*.TMP")}, QDir::Files), QStringList());
+        EXPECT_EQ(ReadAll(Log()).count("end "), started.size()) << "every levelling begun ran to its end";
+    }
+};
+
+// The ways to cancel: the button, and Escape to whatever has the keyboard.
+void ClickCancel(TMzkfrmProgress& progress) {
+    auto* cancel = progress.findChild<QPushButton*>(S("btnCancelar"));
+    ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
+    cancel->click();
+}
+void PressEscape(TMzkfrmProgress& progress) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->window(), &progress) << "the progress window has the keyboard";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+} // namespace
+
+TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConvertsNothingMore) {
+    for (const auto& [how, cancel] : {std::pair{"button", &ClickCancel}, std::pair{"Escape", &PressEscape}}) {
+        SCOPED_TRACE(how);
+        QDir(File("songs")).removeRecursively();
+        QDir(folder.Path()).mkdir(S("songs"));
+        QFile::remove(Log());
+        const QStringList songs = Songs();
+        dialogs.AnswerQuestion(true);
+        bool cancelled = false;
+        RunWatched("btnBatchConvert", [&, cancel = cancel] {
+            TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
+            if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty()) {
+                cancelled = true;
+                cancel(*progress);
+            }
+        });
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
+        ExpectLevelledOrUntouchedAndNoneConverted(songs);
+        EXPECT_EQ(Shown<TMzkfrmProgress>(), nullptr);
+        EXPECT_EQ(Shown<TfrmMensajes>(), nullptr);
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+TEST_F(LevellingWindowTest, TheSingleFileCommandCancelsTheSameWay) {
+    const QString song = File("song.mp3");
+    WriteAll(song, "song");
+    Type(song);
+    Control<QRadioButton>("rbSingleToSmp")->setChecked(true);
+    dialogs.AnswerFile(File("song.smp"));
+    bool cancelled = false;
+    RunWatched("btnConvertSingle", [&] {
+        TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
+        if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty()) {
+            cancelled = true;
+            ClickCancel(*progress);
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(ReadAll(song), QByteArray("song") + StandInGain::Mark) << "the levelling under way finished";
+    EXPECT_FALSE(QFile::exists(File("song.smp")));
+    EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
+}
+
+// Across a whole batch the message window keeps its place, the progress window keeps its place once
+// the files are being converted, and the two never cover each other.
+TEST_F(LevellingWindowTest, TheTwoWindowsStayApartAndInPlaceAcrossTheBatch) {
+    StandInGain::Write(File("mp3gain"), Log(), "0.15");
+    const QStringList songs = Songs();
+    dialogs.AnswerQuestion(true);
+    std::set<std::pair<int, int>> messagePlaces;
+    std::set<std::tuple<int, int, int, int>> progressPlacesWhileConverting;
+    int overlaps = 0;
+    int sightsTogether = 0;
+    RunWatched("btnBatchConvert", [&] {
+        TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
+        TfrmMensajes* message = Shown<TfrmMensajes>();
+        if (message)
+            messagePlaces.insert({message->x(), message->y()});
+        if (!progress || !message)
+            return;
+        ++sightsTogether;
+        overlaps += progress->frameGeometry().intersects(message->frameGeometry());
+        if (!QDir(File("songs")).entryList({S("*.smp")}, QDir::Files).isEmpty()) {
+            const QRect place = progress->frameGeometry();
+            progressPlacesWhileConverting.insert({place.x(), place.y(), place.width(), place.height()});
+        }
+    });
+    EXPECT_TRUE(dialogs.History().back().text.startsWith(Text(Text::CONVERSION_ENDED)));
+    for (const QString& song : songs)
+        EXPECT_TRUE(QFile::exists(song.chopped(4) + S(".smp"))) << song.toStdString();
+    EXPECT_GT(sightsTogether, 10);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(messagePlaces.size(), 1u) << "one message window for the batch, never moved";
+    EXPECT_EQ(progressPlacesWhileConverting.size(), 1u) << "the progress window does not move between files";
+}
