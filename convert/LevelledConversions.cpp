@@ -52,9 +52,7 @@ public:
     }
 
 private:
-    bool LevelsSource(const Conversion& conversion) const {
-        return m_plan.enabled && IsMp3Name(conversion.source);
-    }
+    bool LevelsSource(const Conversion& conversion) const { return m_plan.enabled && IsMp3Name(conversion.source); }
     bool LevelsResult(const Conversion& conversion) const {
         return m_plan.enabled && IsMp3Name(conversion.destination);
     }
@@ -184,9 +182,9 @@ private:
     // Declared before the files: destroyed after them, so the window outlives every run.
     std::unique_ptr<NormalizeProgress> m_window;
     std::vector<FileState> m_files;
-    std::deque<std::size_t> m_ready; // levelled (or nothing to level), waiting for their conversion
-    std::size_t m_next = 0;          // the next file to start
-    std::size_t m_reported = 0;      // the files told so far
+    std::deque<std::size_t> m_ready;    // levelled (or nothing to level), waiting for their conversion
+    std::size_t m_next = 0;             // the next file to start
+    std::size_t m_reported = 0;         // the files told so far
     std::vector<std::size_t> m_running; // the files whose gain program runs, in the order started
     int m_runsToDo = 0;
     int m_runsEnded = 0;

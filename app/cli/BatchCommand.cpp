@@ -53,13 +53,16 @@ int Batch(const CliOptions& options) {
             if (!notMp3.Lines().isEmpty())
                 PrintError(notMp3.CountLine());
         });
-        outcome = ConvertBatch(files, [&](const QString& source, const QString& destination) {
-            try {
-                ConvertFileCore(source, destination, scramble, hooks);
-            } catch (const NotMp3Files::RefusedFile&) {
-                // Noted; the batch goes on with the next file.
-            }
-        }, levelling);
+        outcome = ConvertBatch(
+            files,
+            [&](const QString& source, const QString& destination) {
+                try {
+                    ConvertFileCore(source, destination, scramble, hooks);
+                } catch (const NotMp3Files::RefusedFile&) {
+                    // Noted; the batch goes on with the next file.
+                }
+            },
+            levelling);
     }
     if (outcome == BatchOutcome::Cancelled)
         throw OperationInterrupted();

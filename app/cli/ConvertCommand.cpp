@@ -35,9 +35,8 @@ int Convert(const CliOptions& options) {
     NotMp3Files notMp3(options, scramble, {source});
     // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and a
     // levelling under way at its end.
-    ConvertLevelled({{source, destination}}, levelling, [&](std::size_t) {
-        ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3));
-    });
+    ConvertLevelled({{source, destination}}, levelling,
+                    [&](std::size_t) { ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3)); });
     for (const QString& line : notMp3.Lines())
         PrintError(line);
     if (Interrupted())

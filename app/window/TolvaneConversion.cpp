@@ -3,10 +3,10 @@
 #include "CommandSupport.h"
 #include "FileConverter.h"
 #include "Language.h"
+#include "LevelledConversions.h"
 #include "PathBytes.h"
 #include "TargetExtension.h"
 #include "TolvaneFrm.h"
-#include "LevelledConversions.h"
 #include "ui_TolvaneFrm.h"
 
 namespace {

@@ -14,10 +14,11 @@ class QVBoxLayout;
 class TGauge;
 
 // The progress window: a stack of labelled bars, the outermost on top, and an optional cancel
-// button, which Escape works too. It only ever grows while it lives, remembers the focused widget when it is created and
-// gives the focus back when it is destroyed. Changes let the application process pending events so
-// the window repaints and its cancel button works while the caller's loop runs; a step that does
-// not change the shown percentage does so at most every few milliseconds, so stepping stays cheap.
+// button, which Escape works too. It only ever grows while it lives, remembers the focused widget
+// when it is created and gives the focus back when it is destroyed. Changes let the application
+// process pending events so the window repaints and its cancel button works while the caller's
+// loop runs; a step that does not change the shown percentage does so at most every few
+// milliseconds, so stepping stays cheap.
 class TMzkfrmProgress final : public QWidget, public ProgressWindow {
     Q_OBJECT
 

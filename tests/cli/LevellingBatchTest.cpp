@@ -76,8 +76,8 @@ TEST_F(LevellingBatchTest, ResultsAreTheSameByteForByteAsOneAtATime) {
     for (qsizetype i = 0; i < scales.size(); ++i) {
         const QString name = QString::number(i) + S(".mp3");
         int status = -1;
-        RunTool(lame, {S("--quiet"), S("--scale"), scales[i], S("-b"), bitrates[i], File("tone.wav"),
-                       File("serial/") + name},
+        RunTool(lame,
+                {S("--quiet"), S("--scale"), scales[i], S("-b"), bitrates[i], File("tone.wav"), File("serial/") + name},
                 &status);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(QFile::copy(File("serial/") + name, File("parallel/") + name));
@@ -101,13 +101,12 @@ TEST_F(LevellingBatchTest, ResultsAreTheSameByteForByteAsOneAtATime) {
 // could not be levelled, like those that do not look like MP3, are named in the folder's order.
 TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     StandIn("0.05");
-    const QStringList songs = Songs({S("bad-1.mp3"), S("a.mp3"), S("bad-2.mp3"), S("b.mp3"), S("bad-3.mp3"),
-                                     S("c.mp3"), S("d.mp3"), S("bad-4.mp3")});
+    const QStringList songs = Songs({S("bad-1.mp3"), S("a.mp3"), S("bad-2.mp3"), S("b.mp3"), S("bad-3.mp3"), S("c.mp3"),
+                                     S("d.mp3"), S("bad-4.mp3")});
     // The first files take longest, so the later ones end first.
     for (qsizetype i = 0; i < songs.size(); ++i)
         WriteAll(songs[i].chopped(4) + S(".delay"), QByteArray::number(0.05 * double(songs.size() - i)));
-    const Result result =
-        Run({S("batch"), S("--normalize"), S("--jobs"), S("8"), S("--to"), S("smp"), File("music")});
+    const Result result = Run({S("batch"), S("--normalize"), S("--jobs"), S("8"), S("--to"), S("smp"), File("music")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     // The failing ones end at once; the four others run side by side.
     EXPECT_GE(StandInGain::MostAtOnce(Log()), 4);

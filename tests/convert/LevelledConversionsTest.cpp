@@ -1,8 +1,8 @@
 // Conversions with their MP3 side levelled by several gain programs at once, with a slow stand-in
 // gain program beside the program.
+#include "LevelledConversions.h"
 #include "AppError.h"
 #include "ConvertFixture.h"
-#include "LevelledConversions.h"
 #include "RecordingProgressWindow.h"
 
 #include <QFileInfo>
@@ -27,7 +27,9 @@ protected:
 
     static QByteArray Levelled(const QByteArray& bytes) { return bytes + StandInGain::Mark; }
 
-    static LevellingPlan Plan(int jobs) { return {.enabled = true, .jobs = jobs, .interactive = false, .notLevelled = {}}; }
+    static LevellingPlan Plan(int jobs) {
+        return {.enabled = true, .jobs = jobs, .interactive = false, .notLevelled = {}};
+    }
 
     // What the conversions saw of their sources, by index; the conversion only records.
     std::function<void(std::size_t)> Recorder(const std::vector<Conversion>& songs) {
@@ -59,8 +61,8 @@ TEST_F(LevelledConversionsTest, TheMp3SideIsLevelledWhenEnabled) {
         QFile::remove(Log());
         QByteArray converted;
         const BatchOutcome outcome = ConvertLevelled(
-            {{File(c.source), File(c.destination)}}, {.enabled = c.enabled, .jobs = 1, .interactive = false, .notLevelled = {}},
-            [&](std::size_t) {
+            {{File(c.source), File(c.destination)}},
+            {.enabled = c.enabled, .jobs = 1, .interactive = false, .notLevelled = {}}, [&](std::size_t) {
                 converted = ReadAll(File(c.source));
                 WriteAll(File(c.destination), converted);
             });
