@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Speed and peak memory of `tolvane-cli batch --to smp --normalize` over SONGS songs of SECONDS
+# Speed and peak memory of `tolvane-cli batch --to smp --normalize` over SONGS songs of SECONDS_PER_SONG
 # seconds each (pink noise at different volumes, made here with sox and lame): the default number
 # of gain programs at once (one per processor) against --jobs 1, and against mp3gain run file by
 # file from a shell loop (what levelling alone costs, one file at a time). Every run starts from a
-# fresh copy of the songs, since levelling changes them; the copy is not timed. The three run in
+# fresh copy of the songs, since levelling changes them; the copy is not timed. For reference, the
+# same mp3gain runs one per processor from xargs show the speed the machine allows. They run in
 # turns, RUNS times each; the median and fastest times are shown, the speed-up of the default over
 # --jobs 1, and the largest peak memory (resident set) of tolvane-cli in each mode. The machine's
 # load while it ran is printed too: other work on the processors lowers the speed-up.
@@ -29,8 +30,8 @@ mp3gain=$(command -v mp3gain)
 # The songs: pink noise from very quiet to loud, encoded in parallel.
 mkdir "$work/songs"
 seq 0 $((songs - 1)) | xargs -P "$(nproc)" -I{} sh -c '
-    volume=$(awk "BEGIN { printf \"%.3f\", 0.05 + 0.9 * ({} % 16) / 15 }")
-    sox -q -n -r 44100 -c 2 -b 16 "'"$work"'/song{}.wav" synth '"$seconds"' pinknoise vol "$volume"
+    volume=$(awk "BEGIN { printf \"%.3f\", 0.05 + 0.75 * ({} % 16) / 15 }")
+    sox -V1 -n -r 44100 -c 2 -b 16 "'"$work"'/song{}.wav" synth '"$seconds"' pinknoise vol "$volume"
     lame --quiet -b 128 "'"$work"'/song{}.wav" "'"$work"'/songs/song{}.mp3"
     rm "'"$work"'/song{}.wav"'
 
@@ -47,14 +48,18 @@ timed() {
     echo "$(((end - start) / 1000)) $(cat "$work/time")"
 }
 loop() { for f in "$work"/run/*.mp3; do "$mp3gain" -r -c "$f" >/dev/null 2>&1; done; }
-export -f loop
+# The same programs one per processor at once, with nothing else: what the machine allows.
+fan_out() { printf '%s\0' "$work"/run/*.mp3 | xargs -0 -n 1 -P "$(nproc)" "$mp3gain" -r -c >/dev/null 2>&1; }
+export -f loop fan_out
 export work mp3gain
 
-parallel=() serial=() shell=() parallel_kib=0 serial_kib=0
+parallel=() serial=() shell=() fan=() parallel_kib=0 serial_kib=0
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((run = 0; run < runs; ++run)); do
     read -r us _ < <(timed bash -c loop)
     shell+=("$us")
+    read -r us _ < <(timed bash -c fan_out)
+    fan+=("$us")
     read -r us kib < <(timed "$cli" batch --to smp --normalize --force --quiet --jobs 1 "$work/run")
     serial+=("$us") serial_kib=$((kib > serial_kib ? kib : serial_kib))
     read -r us kib < <(timed "$cli" batch --to smp --normalize --force --quiet "$work/run")
@@ -74,6 +79,7 @@ echo "$songs songs of $seconds s, $runs runs, $(nproc) processors; load average 
 show "default jobs" "${parallel[*]}"
 show "--jobs 1" "${serial[*]}"
 show "shell loop" "${shell[*]}"
+show "xargs -P $(nproc)" "${fan[*]}"
 printf 'speed-up of the default over --jobs 1: median %s, fastest %s (goal >= %s)\n' \
     "$(ratio "$(tr ' ' '\n' <<<"${serial[*]}" | median)" "$(tr ' ' '\n' <<<"${parallel[*]}" | median)")" \
     "$(ratio "$(tr ' ' '\n' <<<"${serial[*]}" | fastest)" "$(tr ' ' '\n' <<<"${parallel[*]}" | fastest)")" \

@@ -1,10 +1,12 @@
 #include "LevelledConversions.h"
 
+#include "AppError.h"
 #include "Language.h"
 #include "LevellingRun.h"
 #include "NormalizeProgress.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
+#include "mzkUtilsWalker.h"
 
 #include <algorithm>
 #include <deque>
@@ -48,6 +50,8 @@ public:
         level.reset();
         if (m_error)
             std::rethrow_exception(m_error);
+        if (m_stoppedEarly && ApplicationTerminating())
+            throw OperationInterrupted();
         return cancelled ? BatchOutcome::Cancelled : BatchOutcome::Completed;
     }
 
@@ -56,7 +60,8 @@ private:
     bool LevelsResult(const Conversion& conversion) const {
         return m_plan.enabled && IsMp3Name(conversion.destination);
     }
-    bool Stopping() const { return m_error || ProgressCancelled(); }
+    // A cancel, an error, or the program ending (a shutdown signal).
+    bool Stopping() const { return m_error || ProgressCancelled() || ApplicationTerminating(); }
 
     // One round: takes in the runs that ended, starts what may start, converts one ready file, or
     // else waits for something to happen. False once everything is over.
@@ -73,7 +78,9 @@ private:
                 moved = true;
             }
         }
-        if (m_running.empty() && (Stopping() || (m_next == m_files.size() && m_ready.empty()))) {
+        const bool allBegun = m_next == m_files.size() && m_ready.empty();
+        if (m_running.empty() && (Stopping() || allBegun)) {
+            m_stoppedEarly = !allBegun;
             ReportInOrder(true);
             return false;
         }
@@ -189,6 +196,7 @@ private:
     int m_runsToDo = 0;
     int m_runsEnded = 0;
     int m_shownPercent = 0;
+    bool m_stoppedEarly = false; // files were left when it stopped
     ProgressLevel* m_level = nullptr;
     std::exception_ptr m_error;
 };

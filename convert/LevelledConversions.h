@@ -37,6 +37,8 @@ enum class BatchOutcome { Completed, Cancelled };
 // under way runs to its end, so a source is never left half-levelled; a file whose conversion was
 // under way is finished, the levelling of its result included. The same holds when convert raises:
 // once the running programs have ended the error reaches the caller. A file that cannot be levelled
-// is converted all the same. The result is Cancelled when a cancel was asked for by the end.
+// is converted all the same. The result is Cancelled when a cancel was asked for by the end. The
+// program ending (ApplicationTerminating, a shutdown signal) stops it the same way and then raises
+// OperationInterrupted when files were left.
 BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
                              const std::function<void(std::size_t index)>& convert);
