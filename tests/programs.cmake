@@ -37,6 +37,7 @@ tolvane_test_program(convert
         FileConverterTest.cpp
         FsyncRecorder.cpp
         FsyncRecorder.h
+        LevelledConversionsTest.cpp
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
         TargetExtensionTest.cpp
@@ -74,6 +75,7 @@ tolvane_test_program(cli
         CliOptionsTest.cpp
         CliTest.cpp
         LanguageRunTest.cpp
+        LevellingBatchTest.cpp
         NormalizeTest.cpp
         PlayTest.cpp
         WrongKeyTest.cpp
@@ -88,6 +90,7 @@ tolvane_test_program(app
         ErrorDisplayTest.cpp
         KeyDialogTest.cpp
         KeyWindowTest.cpp
+        LevellingWindowTest.cpp
         NotMp3WarningTest.cpp
         PlayerTest.cpp
         ProgramTest.cpp

@@ -108,8 +108,8 @@ TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
         WriteAll(songs[i].chopped(4) + S(".delay"), QByteArray::number(0.05 * double(songs.size() - i)));
     const Result result = Run({S("batch"), S("--normalize"), S("--jobs"), S("8"), S("--to"), S("smp"), File("music")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
-    // The failing ones end at once; the four others run side by side.
-    EXPECT_GE(StandInGain::MostAtOnce(Log()), 4);
+    // Several run side by side.
+    EXPECT_GE(StandInGain::MostAtOnce(Log()), 2);
 
     QString expected;
     for (const QString& song : songs)

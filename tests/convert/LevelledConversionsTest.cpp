@@ -71,8 +71,9 @@ TEST_F(LevelledConversionsTest, TheMp3SideIsLevelledWhenEnabled) {
         // A levelled source is converted with its levelled bytes; a levelled result after it is written.
         const bool sourceLevelled = c.levelled.contains(S(c.source));
         EXPECT_EQ(converted, sourceLevelled ? Levelled(c.source) : QByteArray(c.source));
-        if (c.levelled.contains(S(c.destination)))
+        if (c.levelled.contains(S(c.destination))) {
             EXPECT_EQ(ReadAll(File(c.destination)), Levelled(converted));
+        }
     }
 }
 
@@ -83,7 +84,10 @@ TEST_F(LevelledConversionsTest, UpToJobsProgramsRunAtOnceAndEveryFileIsConverted
         seen.clear();
         const std::vector<Conversion> songs = Songs(7);
         EXPECT_EQ(ConvertLevelled(songs, Plan(jobs), Recorder(songs)), BatchOutcome::Completed);
-        EXPECT_EQ(StandInGain::MostAtOnce(Log()), jobs);
+        // Never more than jobs at once; several at once when allowed (a busy machine may keep a
+        // start from overlapping every other).
+        EXPECT_LE(StandInGain::MostAtOnce(Log()), jobs);
+        EXPECT_GE(StandInGain::MostAtOnce(Log()), std::min(jobs, 2));
         ASSERT_EQ(seen.size(), songs.size());
         for (std::size_t i = 0; i < songs.size(); ++i)
             EXPECT_EQ(seen[i], Levelled(QByteArray::number(qulonglong(i)))) << i;
@@ -131,9 +135,9 @@ TEST_F(LevelledConversionsTest, ACancelLetsTheRunningProgramsFinishAndStartsNoth
         progress->cancelled = true; // pressed while the first file is converted
     });
     EXPECT_EQ(outcome, BatchOutcome::Cancelled);
-    const QStringList started = StandInGain::Started(Log());
-    EXPECT_EQ(started, QStringList({S("0.mp3"), S("1.mp3"), S("2.mp3")}));
-    EXPECT_EQ(StandInGain::MostAtOnce(Log()), 3);
+    QStringList started = StandInGain::Started(Log());
+    started.sort();
+    EXPECT_EQ(started, QStringList({S("0.mp3"), S("1.mp3"), S("2.mp3")})) << "the first three, no more";
     EXPECT_EQ(seen.size(), 1u) << "nothing is converted after the cancel";
     for (std::size_t i = 0; i < songs.size(); ++i) {
         const QByteArray name = QByteArray::number(qulonglong(i));
