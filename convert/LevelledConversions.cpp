@@ -4,7 +4,7 @@
 #include "Language.h"
 #include "LevellingRun.h"
 #include "NormalizeProgress.h"
-#include "TargetExtension.h"
+#include "FileNames.h"
 #include "mzkUtilsProgress.h"
 #include "mzkUtilsWalker.h"
 
