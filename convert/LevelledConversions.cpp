@@ -1,10 +1,10 @@
 #include "LevelledConversions.h"
 
 #include "AppError.h"
+#include "FileNames.h"
 #include "Language.h"
 #include "LevellingRun.h"
 #include "NormalizeProgress.h"
-#include "FileNames.h"
 #include "mzkUtilsProgress.h"
 #include "mzkUtilsWalker.h"
 
