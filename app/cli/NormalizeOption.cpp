@@ -35,7 +35,7 @@ LevellingPlan NormalizePlan(const CliOptions& options) {
             .jobs = JobsFrom(options),
             .interactive = false,
             .notLevelled = [](const QString& file, const NormalizeOutcome& outcome) {
-                PrintError(AboutFile(
-                    file, Message(Text::CLI_NOT_LEVELLED, {MessageOf(outcome.reason, outcome.reasonEntry)})));
+                PrintError(
+                    AboutFile(file, Message(Text::CLI_NOT_LEVELLED, {MessageOf(outcome.reason, outcome.reasonEntry)})));
             }};
 }

@@ -29,10 +29,18 @@ protected:
         return listed;
     }
 
-    static QString Message(Text entry) {
+    // A text of the Spanish table with its "%s" filled in order.
+    static QString Message(Text entry, const QStringList& arguments = {}) {
         TLanguage language;
         GetDefaultLanguage(language);
-        return language[entry].replace(S("\r\n"), S("\n"));
+        QString text = language[entry].replace(S("\r\n"), S("\n"));
+        for (const QString& argument : arguments)
+            text.replace(text.indexOf(S("%s")), 2, argument);
+        return text;
+    }
+    // A line of standard error about one file.
+    static QString AboutFile(const QString& file, const QString& text) {
+        return S("tolvane-cli: ") + file + S(": ") + text + u'\n';
     }
 
     static QString Smp(const QString& mp3) { return mp3.chopped(4) + S(".smp"); }
@@ -112,12 +120,13 @@ TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     EXPECT_GE(StandInGain::MostAtOnce(Log()), 2);
 
     QString expected;
+    const QString failed = Message(Text::CLI_NOT_LEVELLED, {Message(Text::GAIN_EXIT_STATUS, {S("mp3gain"), S("1")})});
     for (const QString& song : songs)
         if (Name(song).startsWith(S("bad")))
-            expected += song + S(": not levelled: mp3gain ended with exit status 1\n");
+            expected += AboutFile(song, failed);
     for (const QString& song : songs)
-        expected += song + S(": the source does not look like MP3; is it already scrambled?\n");
-    expected += S("8 files do not look like MP3.\n");
+        expected += AboutFile(song, Message(Text::NOT_MP3_SOURCE));
+    expected += S("tolvane-cli: ") + Message(Text::CLI_NOT_MP3_COUNT, {S("8")}) + u'\n';
     EXPECT_EQ(result.err, expected);
     EXPECT_EQ(result.out, Message(Text::CONVERSION_ENDED) + u'\n');
     for (const QString& song : songs) {

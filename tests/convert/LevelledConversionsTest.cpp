@@ -112,8 +112,8 @@ TEST_F(LevelledConversionsTest, FilesThatCannotBeLevelledAreToldInTheirOrderAndS
     WriteAll(File("good-b.delay"), "0.6");
     QStringList told;
     LevellingPlan plan = Plan(5);
-    plan.notLevelled = [&told](const QString& file, const QString& reason) {
-        told << QFileInfo(file).fileName() + S(": ") + reason;
+    plan.notLevelled = [&told](const QString& file, const NormalizeOutcome& outcome) {
+        told << QFileInfo(file).fileName() + S(": ") + outcome.reason;
     };
     EXPECT_EQ(ConvertLevelled(songs, plan, Recorder(songs)), BatchOutcome::Completed);
     EXPECT_EQ(told, QStringList({S("bad-a.mp3: mp3gain ended with exit status 1"),
