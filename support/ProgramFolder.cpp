@@ -132,6 +132,8 @@ QString ShippedFolder(ShippedFiles kind) {
         return prefix + QStringLiteral(TOLVANE_DATA_INSTALL_DIR "/lang/");
     case ShippedFiles::Plugins:
         return prefix + QStringLiteral(TOLVANE_PLUGIN_INSTALL_DIR "/");
+    case ShippedFiles::Icons:
+        return prefix + QStringLiteral(TOLVANE_ICON_INSTALL_DIR "/");
     }
     return ProgramFolder();
 }

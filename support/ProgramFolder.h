@@ -35,9 +35,11 @@ QString UserFolder(UserFiles kind = UserFiles::Settings);
 enum class ShippedFiles {
     Languages, // *.lan
     Plugins,   // bass*.so
+    Icons,     // the application's icon, in the icon theme's folder of scalable icons
 };
 // Where the files shipped with the programs lie, with a trailing '/': the program's folder
-// (portable), else "<prefix>/share/tolvane/lang/" or "<prefix>/lib/tolvane/plugins/".
+// (portable), else "<prefix>/share/tolvane/lang/", "<prefix>/lib/tolvane/plugins/" or
+// "<prefix>/share/icons/hicolor/scalable/apps/".
 QString ShippedFolder(ShippedFiles kind);
 
 // Creates the user's folder of that kind when it is missing, readable by its owner alone (0700),

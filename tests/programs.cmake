@@ -88,6 +88,7 @@ tolvane_test_program(app
         ConversionFixture.h
         ConversionTest.cpp
         ErrorDisplayTest.cpp
+        DesktopIdentityTest.cpp
         KeyDialogTest.cpp
         KeyWindowTest.cpp
         LevellingWindowTest.cpp

@@ -1,7 +1,12 @@
 #include "TolvaneApplication.h"
 
 #include "AppError.h"
+#include "DesktopIdentity.h"
 #include "ErrorDisplay.h"
+
+TolvaneApplication::TolvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    ApplyDesktopIdentity();
+}
 
 bool TolvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {

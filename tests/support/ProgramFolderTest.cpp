@@ -39,6 +39,7 @@ TEST(ProgramFolder, APortableProgramKeepsEveryFileInItsOwnFolder) {
     EXPECT_EQ(UserFolder(UserFiles::Log), ProgramFolder());
     EXPECT_EQ(ShippedFolder(ShippedFiles::Languages), ProgramFolder());
     EXPECT_EQ(ShippedFolder(ShippedFiles::Plugins), ProgramFolder());
+    EXPECT_EQ(ShippedFolder(ShippedFiles::Icons), ProgramFolder());
     EXPECT_EQ(SettingsFilePath(), ProgramFolder() + QStringLiteral("tolvane.ini"));
 
     TempProgramFolder folder;
@@ -55,6 +56,8 @@ TEST(ProgramFolder, AnInstalledProgramKeepsTheUserFilesInTheXdgFolders) {
     EXPECT_EQ(UserFolder(UserFiles::Log), install.StateHome() + QStringLiteral("tolvane/"));
     EXPECT_EQ(SettingsFilePath(), install.ConfigHome() + QStringLiteral("tolvane/tolvane.ini"));
     EXPECT_EQ(ShippedFolder(ShippedFiles::Languages), install.Prefix() + QStringLiteral("share/tolvane/lang/"));
+    EXPECT_EQ(ShippedFolder(ShippedFiles::Icons),
+              install.Prefix() + QStringLiteral("share/icons/hicolor/scalable/apps/"));
     const QString plugins = ShippedFolder(ShippedFiles::Plugins);
     EXPECT_TRUE(plugins.startsWith(install.Prefix()) && plugins.endsWith(QStringLiteral("/tolvane/plugins/")))
         << plugins.toStdString();
