@@ -2,8 +2,8 @@
 # Installs the Debian packages needed to build, run and test the project; only what is missing.
 set -euo pipefail
 packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    build-essential g++ cmake ninja-build pkg-config debhelper lintian
+    qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
     libsdl2-dev libpulse-dev libmpg123-dev libsndfile1-dev libswresample-dev
     libgtest-dev libgmock-dev libbenchmark-dev libshine-dev
     lame mp3gain sox pulseaudio pulseaudio-utils

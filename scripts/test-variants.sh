@@ -35,9 +35,11 @@ build() {
     cmake --build "$folder" --parallel "$jobs"
 }
 
+# The Debian package is built from the source tree whatever the build folder, so only the main
+# suite (scripts/test.sh) builds it.
 run_suite() {
     start_null_sink
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --label-exclude package
     stop_null_sink
     unset TOLVANE_PULSE_PID # its number may be reused once it has ended
 }
