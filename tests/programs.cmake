@@ -87,8 +87,8 @@ tolvane_test_program(app
         BatchTest.cpp
         ConversionFixture.h
         ConversionTest.cpp
-        ErrorDisplayTest.cpp
         DesktopIdentityTest.cpp
+        ErrorDisplayTest.cpp
         KeyDialogTest.cpp
         KeyWindowTest.cpp
         LevellingWindowTest.cpp
