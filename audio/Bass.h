@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The audio layer: streams decoded from MP3 (and from the formats of loaded plug-ins), mixed at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TOLVANE_BASS_PLUGIN_H
 #define TOLVANE_BASS_PLUGIN_H
 

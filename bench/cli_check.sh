@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of `tolvane-cli check` of many files against `cat` of the same files: check reads the
 # start of each file and windows spread over it (Mp3FileProbe.h), so its time should stay close to
 # reading the files. The files are copies of one scrambled MP3 of about 5 MB made by lame (five

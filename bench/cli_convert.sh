@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end speed of tolvane-cli against the plain copy tools, in one run:
 #   convert: `tolvane-cli convert` of one large file against `cat` of the same file (and, for
 #            reference, `dd` with 256 KiB reads and writes: cat copies inside the kernel with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of reading through the folder view of `tolvane-cli mount`, in one run:
 #   cat:    `cat` of a large scrambled file through the view (unscrambled on the fly) against `cat`
 #           of the converted file on disk, both read from a warm page cache. "first read" mounts a

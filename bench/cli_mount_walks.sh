@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of walking the folder view of `tolvane-cli mount` as music servers and taggers do, against
 # the same commands run directly on the real folder in the same run:
 #   find:        `find` of a library of FOLDERS folders of FILES files each (".smp" files, shown as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Dropouts of playback through a real sound server: `tolvane-cli play` plays an 8 s tone on a
 # PulseAudio null sink whose monitor is recorded, and the gaps of 2 ms or more of near-silence
 # inside the tone are counted (a recorder that could not keep up loses data: the tone is shorter). Runs RUNS times on the machine as it is ("idle") and RUNS times

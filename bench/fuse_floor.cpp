@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fastest a FUSE view can be on this machine: a read-only file system, mounted the way the
 // folder view is, with one file of SIZE bytes whose reads are answered with zeros without reading
 // or converting anything. Reading it costs only what the kernel and libfuse spend on each request

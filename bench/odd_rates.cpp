@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory while the audio layer decodes files that declare unusual sample rates: a 6 KB
 // WAV of 1 Hz (25 minutes at the layer's 44100 Hz), and 8 kHz and 192 kHz files for comparison,
 // all decoded to their end through a decoding channel. Goal: the peak stays flat, well under

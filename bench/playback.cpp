@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time used by the audio layer while it plays 30 s of MP3 on the "no sound" device, plain
 // and scrambled (read through the player's file operations), and at 48 kHz (resampled).
 // Goal: at most 2 % of one core. Reported as the counter cpu_percent.

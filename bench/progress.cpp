@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One progress step on a bar whose shown percentage does not change, with the progress window as
 // the presenter (offscreen), against a step with no window open.
 #include "MzkProgressFrm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player seeking: reads of 64 KiB, each at a new random offset, from each file named on the
 // command line (for example a file of the folder view and the same bytes on disk).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon a stop and a restart are heard on a real sound server: plays a tone on the default
 // device (run with the PulseAudio null sink of scripts/pulse-null-sink.sh, whose monitor is
 // recorded through a pipe) and compares the frames the recorder had received when BASS_ChannelStop

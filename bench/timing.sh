@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Timing helpers of the end-to-end benchmark scripts; source this file.
 
 # Microseconds taken by a command (its standard output is dropped).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffer transform against memcpy of the same buffer: a few MiB (cache-near) and 256 MiB
 // (memory-bound), both directions, with the default key and each rotation moment.
 #include "Codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting one 512 MiB file through the main window's ConvertFile, with the progress window
 // (offscreen) showing the converter's level, against `cat` of the same file into a new file, in
 // the same run. Both sides write a new file each time: the outputs are removed and the disk

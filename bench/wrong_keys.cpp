@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well the MP3 check notices near-miss keys, over a corpus of real MP3 files (made by
 // tests/convert/make-mp3-corpus.sh; bench/wrong_keys.sh runs both). Each file is scrambled, for
 // every key length 1 to 64, with a random key and random rotation settings, then unscrambled with

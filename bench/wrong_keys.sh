@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The wrong-key goal in full: makes the corpus of real MP3 files (tests/convert/make-mp3-corpus.sh,
 # 57 files of 15 seconds by lame and shine) and runs bench_wrong_keys on it, which prints, per file
 # and in all, the share of near-miss keys (key lengths 1 to 64, every position, a random XOR and a

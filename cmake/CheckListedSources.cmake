@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C++, form or resource file of the repository belongs to no target, so that a file
 # added without being listed in its CMakeLists.txt is noticed. Run as
 #   cmake -DSOURCE_DIR=<repository> -DBINARY_DIR=<build> -DLISTED=<build>/listed-sources.txt

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One interface target that carries the language standard, warnings and Qt strictness for every target.
 add_library(tolvane_common INTERFACE)
 target_compile_features(tolvane_common INTERFACE cxx_std_20)

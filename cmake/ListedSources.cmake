@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the source files of every target of the project, and those left out by an option, one
 # absolute path a line, to <build>/listed-sources.txt for the test sources_listed
 # (cmake/CheckListedSources.cmake).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Huffman codes of MPEG audio layer III (ISO/IEC 11172-3, annex B): for each table, the code
 // and its length in bits for every value pair x, y at index x * size + y; for the count1 table
 // A, for every value quadruple v w x y at index v * 8 + w * 4 + x * 2 + y.

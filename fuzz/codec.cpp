@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec: the buffer transform gives byte for byte what TransformByte gives on each byte in
 // turn, and the final key position; unscrambling the result from the same position gives the original.
 #include "Codec.h"

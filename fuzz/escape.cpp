@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Escaping: a stored value never holds a character that would break its line or its quoting, each
 // escaped character costs exactly one backslash, and a text without backslashes comes back
 // unchanged (with and without the wildcards).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI reader over any file: a key exists exactly when reading it does not give the default,
 // values are at most 2047 bytes; writing a value reads back as written and leaves every other
 // key's value as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key files: reading without writing (the --key option) and loading (which first adds the missing
 // values) agree; a failed load leaves the settings as they were; settings written back in the key
 // file's own form read back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Language files: any file reads into texts of at most 2047 characters, or is refused leaving the
 // defaults; texts that a language file can hold (no backslash, no blanks at either end, short
 // enough) are saved and read back unchanged.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the MP3 seeds of the decoding targets with sox and lame: short tones, mono and stereo, with
 # and without tags. The play_file seeds start with the settings header that target reads first:
 # key length, key bytes, rotation kind, time and count, two bytes of seek frame.

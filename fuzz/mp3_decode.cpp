@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MP3 decoding of any bytes on the "no sound" device: a refused file leaves an error code; an
 // accepted one decodes whole 16-bit stereo frames, its position counts what was delivered, a seek
 // back to the start decodes as many samples again, and the same bytes read through the four file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check. Genuine streams are the lame files among the MP3 decoder's seeds, each cut short
 // anywhere in its audio (a genuine start). Properties: a genuine start looks like MP3, also once
 // scrambled and unscrambled with its key; scrambled with one key and unscrambled with another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unscrambling reader against a plain decode: bytes scrambled with any settings and played
 // through the player's reader decode to exactly the samples of the plain bytes, from the start
 // and after a seek.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer conversion agrees with a second, plain reading of its rules; StrToInt throws exactly
 // when TryStrToInt has no value; every value written back in decimal and in hexadecimal reads the same.
 #include "AppError.h"

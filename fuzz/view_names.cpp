@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder view's names over any folder: the listing has one entry per real entry and no name
 // twice; a file is converted exactly when a plain reading of the rule says so (its converted name
 // is not a real entry's, and no regular file sorting first claims it); and looking a name up finds

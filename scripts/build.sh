@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/ (programs in build/bin): everything, or only the targets named.
 # Usage: build.sh [TARGET...]
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Functions to start and stop a private PulseAudio server whose only output is a null sink.
 # Source this file; start_null_sink exports PULSE_SERVER, XDG_RUNTIME_DIR and TOLVANE_NULL_SINK.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first start of the installed window program under an English and a Spanish locale: installs
 # build/ ($BUILD_DIR) into a temporary folder, starts the program there under a virtual X server
 # with a new home (nothing recorded), and saves the whole screen as docs/first-start-eng.png and

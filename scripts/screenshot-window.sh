@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the window program under a virtual X server, in a temporary program folder with a
 # language recorded and a stand-in gain program (so the normalise option shows), and saves a
 # picture of its main window into docs/. Takes the program from $BUILD_DIR (default build/),

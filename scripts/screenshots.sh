@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the level meter, the rounded panel, the message window and the progress window offscreen
 # and writes their pictures into docs/ (shown in the README).
 set -euo pipefail

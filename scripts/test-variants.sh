@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the project in further ways, each in its own build folder:
 #   release  the whole suite built as Release (build-release)
 #   clang    the whole suite built with clang instead of gcc, where any compiler warning is an error

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the project and runs every test with CTest. A private PulseAudio server with a null sink
 # is started for the tests of the real audio output path and stopped again at the end.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test programs: their files, what each links and the programs it runs.
 tolvane_test_program(support
     SOURCES

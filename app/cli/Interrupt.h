@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Ctrl-C (SIGINT), SIGTERM and SIGHUP ask the running command to stop at its next safe point

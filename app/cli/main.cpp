@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli: the converter on the command line, beside the window program and sharing its
 // key file, settings file and language files.
 #include "AppError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program: tolvane [DEBUG] [--] [FILE], tolvane --help, tolvane --version. Start-up runs in this order: the activity log, the
 // regional defaults, the audio plug-ins; then the application and the main window (with FILE in
 // its file field). Shutdown runs in the reverse order: the window, the audio layer and its

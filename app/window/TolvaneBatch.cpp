@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command of the main window: every file of one type directly in a folder.
 #include "BatchConversion.h"
 #include "CommandSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-file command of the main window, the captions that follow the chosen file and
 // direction, and the conversion of one file that both commands use.
 #include "CommandSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders dragged onto the main window: an ".mp3" or ".smp" file goes into edFileName, a
 // folder into edDirname, as if typed there.
 #include "PathBytes.h"

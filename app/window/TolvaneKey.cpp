@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key in force: loading it, refusing what needs a key while none is loaded, and the key dialog
 // opened from the main window's menu.
 #include "CommandSupport.h"

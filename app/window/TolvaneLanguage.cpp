@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's language: its captions from a language file, and the language chooser.
 #include "Language.h"
 #include "PathBytes.h"

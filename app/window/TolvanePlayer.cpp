@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the selected file and the level meter of the main window.
 #include "AudioErrorText.h"
 #include "Dialogs.h"

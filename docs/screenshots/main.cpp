@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the system's own controls offscreen and saves them as PNG files in the folder given as the
 // first argument: the level meter at a few levels, the rounded panel in its three styles, the
 // message window, the progress window with two bars and the key dialog with its defaults.

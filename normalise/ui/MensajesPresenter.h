@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Makes the levelling runs show the message window TfrmMensajes: created and shown with its text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command: its messages, the files it converts, cancelling and errors.
 #include "AppError.h"
 #include "ConversionFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-file command and the captions that follow the file name and the directions.
 #include "AppError.h"
 #include "ConversionFixture.h"

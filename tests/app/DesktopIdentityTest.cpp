@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's identity towards the desktop: the id of its desktop entry and its icon,
 // taken from the install prefix when installed and from the program itself when portable.
 #include "DesktopIdentity.h"

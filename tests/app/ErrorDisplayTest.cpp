@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box that shows errors escaping from the window's handlers and start-up steps.
 #include "ErrorDisplay.h"
 #include "AppError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key dialog opened from the main window's menu: OK rewrites the key file and reloads the
 // codec; Cancel and a refused key change nothing.
 #include "Codec.h"

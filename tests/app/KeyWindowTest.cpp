@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the key in force: the single-file direction that follows the file name, and
 // no conversion or ".smp" playback while the key file cannot be loaded.
 #include "Codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The warning box after a conversion whose MP3 side does not look like MP3: the conversion itself
 // stays as it is, one box tells.
 #include "ConversionFixture.h"

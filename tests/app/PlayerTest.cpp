@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the file of the file box, the play and stop buttons and the level meter, on the
 // "no sound" device, which plays in real time.
 #include "Player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program itself, run from a temporary program folder and ended by a signal.
 #include "TestPaths.h"
 #include "TestSupport.h"

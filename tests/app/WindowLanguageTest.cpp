@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's language: from the locale at an installed first start, Qt's own texts with it, and
 // the keyboard of its buttons.
 #include "WindowFixture.h"

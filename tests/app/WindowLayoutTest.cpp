@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's arrangement, texts that always fit, names of the picture-only controls, the
 // keyboard and the desktop's colours.
 #include "TextFit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the layer and the codes BASS_ErrorGetCode reports for them.
 #include "AudioTestSupport.h"
 #include "PlayFile.h"

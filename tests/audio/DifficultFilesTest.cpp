@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files people really have: damaged MP3s, unknown lengths, odd rates, more than two channels, and
 // seeks in resampled streams.
 #include "AudioTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer on the "no sound" device: real-time playing, levels, decoding and mixing.
 #include "AudioTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real output path: the default device is a PulseAudio null sink whose monitor is recorded.
 #include "AudioTestSupport.h"
 #include "SinkRecorder.h"

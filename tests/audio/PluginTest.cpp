@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plug-ins found by the start-up code, and files that are not plug-ins.
 #include "AudioTestSupport.h"
 #include "MzkDXPlayer.h"

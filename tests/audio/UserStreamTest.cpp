@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams read through the player's four file operations, unscrambling on the way.
 #include "AppError.h"
 #include "AudioTestSupport.h"

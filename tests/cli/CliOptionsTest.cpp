@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's option parsing, in process: which arguments are options, values and
 // operands, and which are wrong usage.
 #include "CliOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One language per run: every message of tolvane-cli in the language the window would use, a
 // file's name before a message about that file.
 #include "CliFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli --normalize end to end, with the real mp3gain beside the program or on PATH.
 #include "LoudTone.h"
 #include "TestPaths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli play, end to end on the "no sound" device, in a program folder of its own.
 #include "CliFixture.h"
 #include "ToneFiles.h"

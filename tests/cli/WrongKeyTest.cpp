@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions whose MP3 side does not look like MP3 (warnings, --strict), check naming the key that
 // fits a file, and play suggesting a wrong key: end to end on a real MP3 made by lame.
 #include "CliFixture.h"

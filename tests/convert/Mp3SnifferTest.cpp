@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check on a corpus of real files (lame and shine, tests/convert/make-mp3-corpus.sh), their
 // scrambled forms, forms unscrambled with wrong and near-miss keys, genuine files with odd starts
 // and ends, random bytes and a few hand-made streams.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a corpus of varied real MP3 files in OUT_DIR: lame at constant, variable and average bit
 # rates, free format, MPEG-1, 2 and 2.5 rates from 8 to 48 kHz, mono, stereo, joint, dual and
 # forced mid/side, with CRCs, flags and emphasis, without the Info frame, with ID3v2 (one with a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a distribution builds it: "dpkg-buildpackage -us -uc" on a copy of the
 # source tree (the files git tracks or would add, as in a fresh clone), then the package's
 # contents, fields and hardening, lintian, and the package's own smoke test on its unpacked programs.

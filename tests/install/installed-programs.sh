@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed programs as a user without privileges runs them: "cmake --install" into a temporary
 # DESTDIR, then tolvane-cli and the window program (offscreen, until its first start is complete)
 # with a temporary HOME. Run as root, the programs run as the user "nobody".

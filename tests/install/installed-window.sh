@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed window program under a virtual X server, as a dock or task switcher on X11 sees it:
 # its window's class is the desktop entry's StartupWMClass, and its icon is the installed icon
 # (replaced here by a plain red one, to tell it from the copy built into the program). The

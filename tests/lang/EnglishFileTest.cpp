@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped English language file: every entry of the table, none left in Spanish.
 #include "IniFile.h"
 #include "Language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language a program starts with: recorded, else (installed) from the locale.
 #include "IniFile.h"
 #include "Language.h"

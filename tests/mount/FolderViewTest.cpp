@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder view without FUSE: reads at any offset, attributes, listings, links, nodes that follow
 // the real entries as they change, and failures of single files.
 #include "FolderView.h"

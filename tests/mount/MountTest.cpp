@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli mount, end to end: the view is really mounted through FUSE (/dev/fuse and root, or
 // fusermount3, are needed; without them these tests fail rather than skip), read by ordinary file
 // calls and by tolvane-cli play, and ended in each way a user ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder view's names: the extension rule, name clashes, and lookups that agree with listings.
 #include "ViewNames.h"
 #include "TargetExtension.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message window as a levelling run shows it.
 #include "MensajesPresenter.h"
 #include "MensajesFrm.h"

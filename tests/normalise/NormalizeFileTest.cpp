@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which files NormalizeFile hands to which gain program, and what it tells the user when it cannot.
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"

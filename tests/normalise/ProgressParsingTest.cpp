@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The percentage read from a gain program's output, chunk by chunk, with stand-in programs that
 // print chosen text. Every output write is a whole number of 255-byte chunks, so the chunks read
 // do not depend on timing.

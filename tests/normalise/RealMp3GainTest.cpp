@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levelling with the real mp3gain, linked into the program's folder.
 #include "NormaliseTestSupport.h"
 #include "PathBytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key dialog driven directly: its controls, reading and writing key files, saving and loading,
 // and the refusal of a key that could not be read back.
 #include "AppError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule that tells an installed program from a portable one, and where each finds its files.
 #include "ProgramFolder.h"
 #include "AppError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encodes raw 16-bit little-endian PCM (interleaved when stereo) from standard input into MP3 on
 // standard output with the shine encoder: a second MP3 encoder for the test and benchmark files,
 // besides lame. Usage: shine-encode RATE CHANNELS KBITS

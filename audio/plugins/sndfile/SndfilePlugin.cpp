@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes WAV, FLAC, Ogg Vorbis and AIFF files through libsndfile for the audio layer.
 
 #include "BassPlugin.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the sixteen frame pieces of the rounded panel as 8-bit palette BMP files.
 
 A raised ("BORDER") and a sunken ("HOLE") frame are drawn on a 33 x 33 panel: a rounded outline,
