@@ -94,7 +94,7 @@ for elf in "$unpacked/usr/bin/tolvane" "$unpacked/usr/bin/tolvane-cli" "$unpacke
     esac
 done
 
-# No error, warning or informational tag beyond those overridden (each with its reason) in
+# No error, warning or informational tag; one accepted would be overridden, with its reason, in
 # debian/tolvane.lintian-overrides.
 lintian --display-info --fail-on error,warning,info "$changes" >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log" >&2
