@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and peak memory of `tolvane-cli batch --to smp --normalize` over SONGS songs of SECONDS_PER_SONG
 # seconds each (pink noise at different volumes, made here with sox and lame): the default number
 # of gain programs at once (one per processor) against --jobs 1, and against mp3gain run file by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levelling in the window's commands with the real progress and message windows and a slow
 // stand-in gain program: the two windows stay apart and in place, and the progress window's
 // cancel works while files are levelled.

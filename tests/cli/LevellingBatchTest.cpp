@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli batch --normalize with several gain programs at once: the real mp3gain, and a slow
 // stand-in beside the program that rewrites each file through a ".TMP" file as mp3gain does.
 #include "CliFixture.h"

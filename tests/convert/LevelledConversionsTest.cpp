@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions with their MP3 side levelled by several gain programs at once, with a slow stand-in
 // gain program beside the program.
 #include "LevelledConversions.h"
