@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 extern char** environ;
@@ -38,10 +39,32 @@ namespace {
 // only how long a plain stat of a changed name can show the old attributes.
 constexpr double CacheSeconds = 1.0;
 
+// The files or folders the kernel holds open, each owned here until its release. What the kernel
+// never releases (a view detached while programs still read it) is closed when serving ends.
+template <class Item> class OpenItems {
+public:
+    std::uint64_t Keep(std::unique_ptr<Item> item) {
+        Item* const handle = item.get();
+        const std::lock_guard lock(m_mutex);
+        m_items.emplace(handle, std::move(item));
+        return reinterpret_cast<std::uint64_t>(handle);
+    }
+    void Close(std::uint64_t handle) {
+        const std::lock_guard lock(m_mutex);
+        m_items.erase(reinterpret_cast<Item*>(handle));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<Item*, std::unique_ptr<Item>> m_items;
+};
+
 // What the operations work on.
 struct Served {
     FolderView& view;
     fuse_session* session = nullptr;
+    OpenItems<ViewFile> files;
+    OpenItems<OpenedFolder> folders;
 };
 
 Served& ServedBy(fuse_req_t request) {
@@ -133,9 +156,10 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
     if (opened.attributesChanged)
         fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
     info->keep_cache = opened.keepCache;
-    info->fh = reinterpret_cast<std::uint64_t>(opened.file.get());
-    if (fuse_reply_open(request, info) == 0)
-        opened.file.release(); // the kernel's open file holds it until Release
+    Served& served = ServedBy(request);
+    info->fh = served.files.Keep(std::move(opened.file));
+    if (fuse_reply_open(request, info) != 0)
+        served.files.Close(info->fh);
 }
 
 void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
@@ -148,7 +172,7 @@ void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_f
 }
 
 void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
-    std::unique_ptr<ViewFile>(&FileOf(info)).reset();
+    ServedBy(request).files.Close(info->fh);
     fuse_reply_err(request, 0);
 }
 
@@ -158,9 +182,10 @@ void OpenDir(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
         fuse_reply_err(request, -error);
         return;
     }
-    info->fh = reinterpret_cast<std::uint64_t>(listing.get());
-    if (fuse_reply_open(request, info) == 0)
-        listing.release(); // until ReleaseDir
+    Served& served = ServedBy(request);
+    info->fh = served.folders.Keep(std::move(listing));
+    if (fuse_reply_open(request, info) != 0)
+        served.folders.Close(info->fh);
 }
 
 // Fills a reply of at most size bytes with the entries of a listing from offset on: "." and ".."
@@ -213,7 +238,7 @@ void ReadDirPlus(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset,
 }
 
 void ReleaseDir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
-    std::unique_ptr<OpenedFolder>(&ListingOf(info)).reset();
+    ServedBy(request).folders.Close(info->fh);
     fuse_reply_err(request, 0);
 }
 

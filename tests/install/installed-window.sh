@@ -49,8 +49,15 @@ export DISPLAY=:$(cat "$work/display")
 home=$work/home
 mkdir -p "$home/.config/tolvane"
 printf '[AUDIO]\r\nDEVICE=0\r\n[LANGUAGE]\r\nFILE=eng.lan\r\n' >"$home/.config/tolvane/tolvane.ini"
+# A clean environment, but for the sanitizer build's settings when the suite runs under one. Leak
+# and strict string checks are off for this run only: the X11 platform plug-in's libraries keep
+# allocations to the end (libdbus) and hand strndup buffers without a final zero (libxkbcommon-x11);
+# the same program's own code is checked fully by the offscreen tests.
+sanitizer_settings=()
+[ -n "${ASAN_OPTIONS:-}" ] && sanitizer_settings+=("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0:strict_string_checks=0")
+[ -n "${UBSAN_OPTIONS:-}" ] && sanitizer_settings+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
 env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
-    "$prefix/bin/tolvane" >"$work/window.out" 2>&1 &
+    "${sanitizer_settings[@]}" "$prefix/bin/tolvane" >"$work/window.out" 2>&1 &
 window_pid=$!
 
 # The program's largest top-level window is the main window (there is no window manager).
@@ -80,5 +87,6 @@ kill -TERM "$window_pid"
 status=0
 wait "$window_pid" || status=$?
 window_pid=
+[ "$status" = 0 ] || cat "$work/window.out" >&2
 expect_eq "exit status of the window program" 0 "$status"
 echo "installed window: all checks passed"
