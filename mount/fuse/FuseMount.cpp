@@ -61,6 +61,7 @@ private:
 
 // What the operations work on.
 struct Served {
+    explicit Served(FolderView& served) : view(served) {}
     FolderView& view;
     fuse_session* session = nullptr;
     OpenItems<ViewFile> files;
