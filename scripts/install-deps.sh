@@ -10,7 +10,7 @@ packages=(
     lame mp3gain sox pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
     xvfb xauth x11-apps x11-utils imagemagick time
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev ccache
 )
 missing=()
 for p in "${packages[@]}"; do
