@@ -83,7 +83,16 @@ protected:
     }
 };
 
-// The ways to cancel: the button, and Escape to whatever has the keyboard.
+// The ways to cancel: the button, and Escape to whatever has the keyboard. Each says when a person
+// could use it: the button as soon as it shows, Escape once the progress window has the keyboard.
+bool CancelShown(const TMzkfrmProgress& progress) {
+    auto* cancel = progress.findChild<QPushButton*>(S("btnCancelar"));
+    return cancel && cancel->isVisible() && cancel->isEnabled();
+}
+bool HasKeyboard(const TMzkfrmProgress& progress) {
+    const QWidget* focus = QApplication::focusWidget();
+    return CancelShown(progress) && focus && focus->window() == &progress;
+}
 void ClickCancel(TMzkfrmProgress& progress) {
     auto* cancel = progress.findChild<QPushButton*>(S("btnCancelar"));
     ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
@@ -99,19 +108,27 @@ void PressEscape(TMzkfrmProgress& progress) {
 } // namespace
 
 TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConvertsNothingMore) {
-    for (const auto& [how, cancel] : {std::pair{"button", &ClickCancel}, std::pair{"Escape", &PressEscape}}) {
-        SCOPED_TRACE(how);
+    struct Way {
+        const char* how;
+        bool (*usable)(const TMzkfrmProgress&);
+        void (*cancel)(TMzkfrmProgress&);
+    };
+    for (const Way& way : {Way{"button", &CancelShown, &ClickCancel}, Way{"Escape", &HasKeyboard, &PressEscape}}) {
+        SCOPED_TRACE(way.how);
         QDir(File("songs")).removeRecursively();
         QDir(folder.Path()).mkdir(S("songs"));
         QFile::remove(Log());
         const QStringList songs = Songs();
         dialogs.AnswerQuestion(true);
+        // The levellings are held until the cancel, so a busy machine cannot finish the batch first.
+        WriteAll(Log() + S(".hold"), {});
         bool cancelled = false;
-        RunWatched("btnBatchConvert", [&, cancel = cancel] {
+        RunWatched("btnBatchConvert", [&] {
             TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
-            if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty()) {
+            if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty() && way.usable(*progress)) {
                 cancelled = true;
-                cancel(*progress);
+                way.cancel(*progress);
+                QFile::remove(Log() + S(".hold"));
             }
         });
         EXPECT_TRUE(cancelled);
@@ -129,12 +146,14 @@ TEST_F(LevellingWindowTest, TheSingleFileCommandCancelsTheSameWay) {
     Type(song);
     Control<QRadioButton>("rbSingleToSmp")->setChecked(true);
     dialogs.AnswerFile(File("song.smp"));
+    WriteAll(Log() + S(".hold"), {});
     bool cancelled = false;
     RunWatched("btnConvertSingle", [&] {
         TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
-        if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty()) {
+        if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty() && CancelShown(*progress)) {
             cancelled = true;
             ClickCancel(*progress);
+            QFile::remove(Log() + S(".hold"));
         }
     });
     EXPECT_TRUE(cancelled);

@@ -37,6 +37,32 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
+    // Waits until done() holds while the program runs; false when the program ended first. No limit
+    // of time: a busy machine may take long, and CTest ends a test that hangs.
+    static bool WaitWhileRunning(QProcess& process, const std::function<bool()>& done) {
+        while (process.state() == QProcess::Running) {
+            if (done())
+                return true;
+            process.waitForFinished(5);
+        }
+        return done();
+    }
+
+    // Waits until the running program has its own handler for signal (what it does with the signal
+    // from then on is what a test may check); false when the program ended first.
+    static bool WaitUntilCatching(QProcess& process, int signal) {
+        const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+        return WaitWhileRunning(process, [&] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
+            return false;
+        });
+    }
+
     static Result Finish(QProcess& process) {
         EXPECT_TRUE(process.waitForFinished(60000));
         Result result;

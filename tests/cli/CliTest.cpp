@@ -6,14 +6,12 @@
 #include "mzkUtilsWalker.h"
 
 #include <QDir>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -442,18 +440,20 @@ TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
         nullptr);
     ASSERT_EQ(order.size(), 3);
     const QString held = order[1].mid(order[1].lastIndexOf(u'/') + 1);
-    WriteAll(File("mp3gain"), QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; sleep 1;; esac\n")
-                                  .arg(held, File("started"))
-                                  .toUtf8());
+    // The stand-in holds that file's levelling until the signal has been sent.
+    WriteAll(File("mp3gain"),
+             QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; while test ! -e '%3'; do sleep 0.01; done;; esac\n")
+                 .arg(held, File("started"), File("signalled"))
+                 .toUtf8());
     ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     QProcess process;
     // One levelling at a time: the files after the one held are not begun.
     Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("1"), S("--to"), S("smp"), S("music")});
-    for (int waited = 0; !QFile::exists(File("started")) && waited < 30000; waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(QFile::exists(File("started"))) << "the batch never levelled " << held.toStdString();
+    ASSERT_TRUE(WaitWhileRunning(process, [&] { return QFile::exists(File("started")); }))
+        << "the batch never levelled " << held.toStdString();
     ::kill(pid_t(process.processId()), SIGTERM);
+    WriteAll(File("signalled"), {});
     const Result result = Finish(process);
 
     EXPECT_EQ(result.status, 128 + SIGTERM);
@@ -488,17 +488,17 @@ TEST_F(CliTest, ASignalEndsAConversionAtOnceAndLeavesNothing) {
         Start(process, {S("convert"), S("--force"), S("--to"), S("smp"), File("pipe.mp3"), File("out.smp")});
         int writer = -1;
         if (entry.writerOpens) {
-            for (int waited = 0; writer < 0 && waited < 30000; waited += 5) {
+            WaitWhileRunning(process, [&] {
                 writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-                if (writer < 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+                return writer >= 0;
+            });
             ASSERT_GE(writer, 0) << "the conversion never opened the pipe";
             const QByteArray chunk(300 * 1024, 'x');
             ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
             ASSERT_EQ(::write(writer, chunk.constData(), std::size_t(chunk.size())), chunk.size());
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The conversion is under way once the program handles the signal itself.
+            ASSERT_TRUE(WaitUntilCatching(process, entry.signal)) << Finish(process).err.toStdString();
         }
         ::kill(pid_t(process.processId()), entry.signal);
         const Result result = Finish(process); // the writer is still open: the pipe has not ended

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -48,14 +47,15 @@ protected:
     static QString Name(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
     // Waits until the stand-in has started count programs (and, when given, a file exists).
-    void WaitForStarts(int count, const QString& file = {}) const {
-        for (int waited = 0; waited < 30000; waited += 5) {
-            if (StandInGain::Started(Log()).size() >= count && (file.isEmpty() || QFile::exists(file)))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "the batch never started " << count << " levellings";
+    void WaitForStarts(QProcess& process, int count, const QString& file = {}) const {
+        EXPECT_TRUE(WaitWhileRunning(process, [&] {
+            return StandInGain::Started(Log()).size() >= count && (file.isEmpty() || QFile::exists(file));
+        })) << "the batch never started " << count << " levellings";
     }
+
+    // Holds every levelling (but those with their own ".delay") until Release.
+    void Hold() const { WriteAll(Log() + S(".hold"), {}); }
+    void Release() const { QFile::remove(Log() + S(".hold")); }
 
     // Every source either untouched or levelled completely, as the log says; converted only when
     // expected; no temporary file left.
@@ -149,9 +149,11 @@ TEST_F(LevellingBatchTest, EachSignalLetsTheRunningLevellingsFinishAndStartsNoth
         WriteAll(songs[0].chopped(4) + S(".delay"), "0");
 
         QProcess process;
+        Hold();
         Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("3"), S("--to"), S("smp"), S("music")});
-        WaitForStarts(3, Smp(songs[0]));
+        WaitForStarts(process, 4, Smp(songs[0]));
         ::kill(pid_t(process.processId()), signal);
+        Release();
         const Result result = Finish(process);
 
         EXPECT_EQ(result.status, 128 + signal);
@@ -168,10 +170,12 @@ TEST_F(LevellingBatchTest, CtrlCToTheWholeProcessGroupNeverCutsARewriteShort) {
     const QStringList songs = Songs({S("1.mp3"), S("2.mp3"), S("3.mp3")});
     QProcess process;
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    Hold();
     Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("2"), S("--to"), S("smp"), S("music")});
-    WaitForStarts(2);
+    WaitForStarts(process, 2);
     // The stand-ins are writing their ".TMP" files now.
     ::kill(-pid_t(process.processId()), SIGINT);
+    Release();
     const Result result = Finish(process);
 
     EXPECT_EQ(result.status, 128 + SIGINT);

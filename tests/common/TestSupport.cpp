@@ -77,25 +77,19 @@ void StandInGain::Write(const QString& path, const QString& log, const QByteArra
     const QByteArray logFile = log.toUtf8();
     WriteScript(path, "eval f=\\${$#}\n"
                       "name=$(basename \"$f\")\n"
-                      "echo \"start $name\" >> '" +
-                          logFile +
-                          "'\n"
-                          "case \"$name\" in *bad*) echo \"end $name\" >> '" +
-                          logFile +
-                          "'; exit 1;; esac\n"
-                          "delay=" +
-                          seconds +
-                          "\n"
-                          "test -f \"${f%.*}.delay\" && delay=$(cat \"${f%.*}.delay\")\n"
-                          "t=\"${f%.*}.TMP\"\n"
-                          "cat \"$f\" > \"$t\"\n"
-                          "sleep \"$delay\"\n"
-                          "printf '" +
-                          QByteArray(Mark) +
-                          "' >> \"$t\"\n"
-                          "mv \"$t\" \"$f\"\n"
-                          "echo \"end $name\" >> '" +
-                          logFile + "'\n");
+                      "echo \"start $name\" >> '" + logFile + "'\n"
+                      "case \"$name\" in *bad*) echo \"end $name\" >> '" + logFile + "'; exit 1;; esac\n"
+                      "t=\"${f%.*}.TMP\"\n"
+                      "cat \"$f\" > \"$t\"\n"
+                      "if test -f \"${f%.*}.delay\"; then\n"
+                      "  sleep \"$(cat \"${f%.*}.delay\")\"\n"
+                      "else\n"
+                      "  sleep " + seconds + "\n"
+                      "  while test -e '" + logFile + ".hold'; do sleep 0.01; done\n"
+                      "fi\n"
+                      "printf '" + QByteArray(Mark) + "' >> \"$t\"\n"
+                      "mv \"$t\" \"$f\"\n"
+                      "echo \"end $name\" >> '" + logFile + "'\n");
 }
 
 int StandInGain::MostAtOnce(const QString& log) {

@@ -115,8 +115,10 @@ void WriteScript(const QString& path, const QByteArray& body);
 // A stand-in gain program at path that levels as mp3gain does, slowly: it copies the file named by
 // its last argument to a ".TMP" file beside it, waits, appends StandInGain::Mark and renames the
 // copy over the file. It waits the seconds written in a ".delay" file beside the file, else
-// seconds. It logs "start NAME" and "end NAME" lines to log; a file whose name holds "bad" makes
-// it fail (exit status 1) without touching the file.
+// seconds and then for as long as a file named like log with ".hold" appended exists (levellings
+// held until the test lets them go; a file with its own ".delay" is never held). It logs
+// "start NAME" and "end NAME" lines to log; a file whose name holds "bad" makes it fail (exit
+// status 1) without touching the file.
 struct StandInGain {
     static constexpr const char* Mark = " levelled";
     static void Write(const QString& path, const QString& log, const QByteArray& seconds);
