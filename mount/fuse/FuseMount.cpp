@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,6 +67,7 @@ struct Served {
     fuse_session* session = nullptr;
     OpenItems<ViewFile> files;
     OpenItems<OpenedFolder> folders;
+    std::mutex droppingNames;
 };
 
 Served& ServedBy(fuse_req_t request) {
@@ -74,6 +76,21 @@ Served& ServedBy(fuse_req_t request) {
 
 FolderView& View(fuse_req_t request) {
     return ServedBy(request).view;
+}
+
+// Tells the kernel to forget the names the view found stale, with the attributes and pages of
+// their nodes. The kernel locks a folder to drop a name in it, and holds that lock while it waits
+// for a lookup or a listing in the folder, so this is done only from requests the kernel does not
+// wait for with a folder locked (open, release, forget), and by one thread at a time.
+void DropStaleNames(fuse_req_t request) {
+    Served& served = ServedBy(request);
+    const std::unique_lock dropping(served.droppingNames, std::try_to_lock);
+    if (!dropping)
+        return; // another thread drops them
+    for (const StaleName& stale : served.view.TakeStaleNames()) {
+        fuse_lowlevel_notify_inval_entry(served.session, stale.parent, stale.viewName.c_str(), stale.viewName.size());
+        fuse_lowlevel_notify_inval_inode(served.session, stale.node, 0, 0);
+    }
 }
 
 ViewFile& FileOf(const fuse_file_info* info) {
@@ -115,12 +132,14 @@ void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
 
 void Forget(fuse_req_t request, fuse_ino_t node, std::uint64_t count) {
     View(request).Forget(node, count);
+    DropStaleNames(request);
     fuse_reply_none(request);
 }
 
 void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets) {
     for (std::size_t i = 0; i < count; ++i)
         View(request).Forget(forgets[i].ino, forgets[i].nlookup);
+    DropStaleNames(request);
     fuse_reply_none(request);
 }
 
@@ -148,38 +167,48 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
         return;
     }
     OpenedFile opened;
-    if (const int error = View(request).OpenFile(node, opened)) {
-        fuse_reply_err(request, -error);
+    const int error = View(request).OpenFile(node, opened);
+    DropStaleNames(request);
+    if (error) {
+        fuse_reply_err(request, -error); // ESTALE: the kernel looks the name up again
         return;
     }
-    // The file changed since the kernel was last told about it: its size and times are asked for
-    // again before this open returns (attributes only; the pages go with keep_cache unset).
-    if (opened.attributesChanged)
-        fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
-    info->keep_cache = opened.keepCache;
+    // The size and times the kernel holds may be older than this open (a stat or a read that
+    // overlapped a rewrite): they are asked for again before the first read. The pages go unless
+    // the file is unchanged since the node was last opened.
     Served& served = ServedBy(request);
+    fuse_lowlevel_notify_inval_inode(served.session, node, -1, 0);
+    info->keep_cache = opened.keepCache;
     info->fh = served.files.Keep(std::move(opened.file));
     if (fuse_reply_open(request, info) != 0)
         served.files.Close(info->fh);
 }
 
-void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
+void Read(fuse_req_t request, fuse_ino_t node, std::size_t size, off_t offset, fuse_file_info* info) {
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     const std::int64_t got = FileOf(info).ReadAt(buffer.get(), size, offset);
-    if (got < 0)
+    if (got < 0) {
         fuse_reply_err(request, static_cast<int>(-got));
-    else
-        fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
+        return;
+    }
+    // A short read would make the kernel take its end for the file's size, which a rewrite going
+    // on may have made true only for a moment; the attributes are asked for again instead.
+    if (static_cast<std::size_t>(got) < size)
+        fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
+    fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
 }
 
 void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
     ServedBy(request).files.Close(info->fh);
+    DropStaleNames(request);
     fuse_reply_err(request, 0);
 }
 
 void OpenDir(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
     auto listing = std::make_unique<OpenedFolder>();
-    if (const int error = View(request).OpenFolder(node, *listing)) {
+    const int error = View(request).OpenFolder(node, *listing);
+    DropStaleNames(request);
+    if (error) {
         fuse_reply_err(request, -error);
         return;
     }
@@ -240,6 +269,7 @@ void ReadDirPlus(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset,
 
 void ReleaseDir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
     ServedBy(request).folders.Close(info->fh);
+    DropStaleNames(request);
     fuse_reply_err(request, 0);
 }
 
@@ -456,6 +486,16 @@ QString UnmountUnlessBusy(const QByteArray& mountPoint) {
     return QStringLiteral("fusermount3 could not unmount it.");
 }
 
+// Every file a program holds open in the view holds one here: the soft limit goes up to the hard
+// one, so that one program's many open files leave room for the others.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 void CheckFuseDevice() {
     struct stat attributes {};
     if (::stat("/dev/fuse", &attributes) != 0) {
@@ -471,6 +511,7 @@ void CheckFuseDevice() {
 
 void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
+    RaiseDescriptorLimit();
     const QByteArray at = PathToBytes(mountPoint);
     const LogCapture log;
     const char* options[] = {"tolvane-cli", "-o", "ro,default_permissions,fsname=tolvane,subtype=tolvane"};

@@ -284,22 +284,20 @@ TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchanged) {
         const char* what;
         std::function<void()> change;
         bool keepCache;
-        bool attributesChanged;
     };
     const QByteArray other = Transformed(RandomBytes(m_plain.size(), 9), true);
     const Step steps[] = {
-        {"first open", [] {}, false, false},
-        {"unchanged", [] {}, true, false},
-        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false, true},
-        {"unchanged again", [] {}, true, false},
-        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false, true},
+        {"first open", [] {}, false},
+        {"unchanged", [] {}, true},
+        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false},
+        {"unchanged again", [] {}, true},
+        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false},
     };
     for (const Step& step : steps) {
         step.change();
         OpenedFile opened;
         ASSERT_EQ(view->OpenFile(node, opened), 0) << step.what;
         EXPECT_EQ(opened.keepCache, step.keepCache) << step.what;
-        EXPECT_EQ(opened.attributesChanged, step.attributesChanged) << step.what;
     }
 }
 
