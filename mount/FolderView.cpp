@@ -266,7 +266,7 @@ int FolderView::ReadLink(NodeId node, std::string& target) {
 }
 
 void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& fd, const struct stat& attributes,
-                            OpenedFile* opened) {
+                            OpenedFile* opened, const std::function<void()>& changed) {
     const Signature now = SignatureOf(attributes);
     const std::lock_guard lock(m_mutex);
     const auto found = m_nodes.find(node);
@@ -275,8 +275,14 @@ void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& 
     Node& entry = found->second;
     if (opened) {
         opened->keepCache = entry.opened && entry.cached == now;
-        entry.cached = now;
-        entry.opened = true;
+        // An open that found the file as it was before a change another open has already seen
+        // (their examinations crossed) neither reports it again nor takes the record back.
+        if (!opened->keepCache && (!entry.opened || now.changed >= entry.cached.changed)) {
+            if (changed)
+                changed();
+            entry.cached = now;
+            entry.opened = true;
+        }
     }
     std::erase_if(entry.openings, [](const std::weak_ptr<const UniqueFd>& open) { return open.expired(); });
     entry.openings.push_back(fd);
@@ -303,7 +309,7 @@ int FolderView::OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, str
     return 0;
 }
 
-int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
+int FolderView::OpenFile(NodeId node, OpenedFile& opened, const std::function<void()>& changed) {
     Place place;
     UniqueFd opening;
     struct stat attributes {};
@@ -311,7 +317,7 @@ int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
     if (const int error = OpenReal(node, O_NONBLOCK, place, opening, attributes))
         return error;
     auto fd = std::make_shared<const UniqueFd>(std::move(opening));
-    RecordOpen(node, fd, attributes, &opened);
+    RecordOpen(node, fd, attributes, &opened, changed);
     opened.file = std::make_unique<ViewFile>(std::move(fd), place.identity.converted ? m_settings : nullptr,
                                              m_direction == ViewDirection::ToSmp);
     return 0;
@@ -368,7 +374,7 @@ int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
     listing.node = node;
     listing.inode = attributes.st_ino;
     listing.fd = std::make_shared<const UniqueFd>(std::move(fd));
-    RecordOpen(node, listing.fd, attributes, nullptr);
+    RecordOpen(node, listing.fd, attributes, nullptr, {});
     return 0;
 }
 

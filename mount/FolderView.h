@@ -8,6 +8,7 @@
 #include "ViewNames.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -95,7 +96,9 @@ public:
     int Stat(NodeId node, struct stat& attributes);
     // The target of a link shown as a link.
     int ReadLink(NodeId node, std::string& target);
-    int OpenFile(NodeId node, OpenedFile& opened);
+    // changed is called when the file is not as it was at the node's last open (or this is its
+    // first), in the order in which the opens found it, before the open returns.
+    int OpenFile(NodeId node, OpenedFile& opened, const std::function<void()>& changed = {});
     int OpenFolder(NodeId node, OpenedFolder& listing);
     int StatFs(struct statvfs& attributes) const;
 
@@ -162,7 +165,7 @@ private:
     NodeEntry Remember(NodeId parent, const std::string& realName, bool converted, RealEntry found,
                        std::shared_ptr<const UniqueFd> folder);
     void RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& fd, const struct stat& attributes,
-                    OpenedFile* opened);
+                    OpenedFile* opened, const std::function<void()>& changed);
     std::string ViewNameOf(const Node& node) const;
 
     std::shared_ptr<const UniqueFd> m_folder;

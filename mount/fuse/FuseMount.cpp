@@ -166,36 +166,33 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
         fuse_reply_err(request, EROFS);
         return;
     }
+    // The attributes the kernel holds were answered at the last open or since: when the file is
+    // no longer as it was then (a rewrite, or a read or stat that overlapped one), they are asked
+    // for again before the first read, and the pages go (keep_cache unset). Only the first open to
+    // see a change says so: an invalidation while another open's request for the attributes is
+    // under way would make the kernel drop that fresh answer.
+    Served& served = ServedBy(request);
     OpenedFile opened;
-    const int error = View(request).OpenFile(node, opened);
+    const int error =
+        View(request).OpenFile(node, opened, [&] { fuse_lowlevel_notify_inval_inode(served.session, node, -1, 0); });
     DropStaleNames(request);
     if (error) {
         fuse_reply_err(request, -error); // ESTALE: the kernel looks the name up again
         return;
     }
-    // The size and times the kernel holds may be older than this open (a stat or a read that
-    // overlapped a rewrite): they are asked for again before the first read. The pages go unless
-    // the file is unchanged since the node was last opened.
-    Served& served = ServedBy(request);
-    fuse_lowlevel_notify_inval_inode(served.session, node, -1, 0);
     info->keep_cache = opened.keepCache;
     info->fh = served.files.Keep(std::move(opened.file));
     if (fuse_reply_open(request, info) != 0)
         served.files.Close(info->fh);
 }
 
-void Read(fuse_req_t request, fuse_ino_t node, std::size_t size, off_t offset, fuse_file_info* info) {
+void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_file_info* info) {
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     const std::int64_t got = FileOf(info).ReadAt(buffer.get(), size, offset);
-    if (got < 0) {
+    if (got < 0)
         fuse_reply_err(request, static_cast<int>(-got));
-        return;
-    }
-    // A short read would make the kernel take its end for the file's size, which a rewrite going
-    // on may have made true only for a moment; the attributes are asked for again instead.
-    if (static_cast<std::size_t>(got) < size)
-        fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
-    fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
+    else
+        fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(got));
 }
 
 void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
