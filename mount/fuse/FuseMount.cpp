@@ -7,6 +7,7 @@
 #include "AppError.h"
 #include "FileErrors.h"
 #include "FolderView.h"
+#include "MountChecks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -394,11 +395,9 @@ using SessionHandle = std::unique_ptr<fuse_session, SessionDeleter>;
 // libfuse, if it is still there; nothing is done when it is gone already).
 class MountedView {
 public:
-    MountedView(fuse_session* session, const QByteArray& mountPoint, const LogCapture& log) : m_session(session) {
-        if (fuse_session_mount(session, mountPoint.constData()) != 0)
-            throw AppError(
-                QStringLiteral("Cannot mount at \"%1\". %2").arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()),
-                {"CANNOT_MOUNT", PathFromBytes(mountPoint), {log.Last()}});
+    MountedView(fuse_session* session, const QString& mountPoint, const LogCapture& log) : m_session(session) {
+        if (fuse_session_mount(session, PathToBytes(mountPoint).constData()) != 0)
+            RefuseMountPoint(mountPoint, log.Last());
     }
     ~MountedView() { fuse_session_unmount(m_session); }
     MountedView(const MountedView&) = delete;
@@ -518,12 +517,11 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     const SessionHandle session(fuse_session_new(&arguments, &operations, sizeof operations, &served));
     fuse_opt_free_args(&arguments);
     if (!session)
-        throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, log.Last()),
-                       {"CANNOT_MOUNT", mountPoint, {log.Last()}});
+        RefuseMountPoint(mountPoint, log.Last());
     served.session = session.get();
 
     const BlockedSignals signals;
-    const MountedView mountedView(session.get(), at, log);
+    const MountedView mountedView(session.get(), mountPoint, log);
     ServingThread serving(session.get());
     mounted();
     if (signals.Wait() == SIGUSR1) {
