@@ -61,6 +61,10 @@ std::string FolderView::ViewNameOf(const Node& node) const {
     return node.identity.converted ? ConvertedName(node.realName, m_direction) : node.realName;
 }
 
+std::string FolderView::ViewName(const ListedEntry& listed) const {
+    return listed.converted ? ConvertedName(listed.realName, m_direction) : listed.realName;
+}
+
 int FolderView::FolderOf(NodeId node, std::shared_ptr<const UniqueFd>& folder) const {
     const std::lock_guard lock(m_mutex);
     const auto found = m_nodes.find(node);
@@ -211,18 +215,19 @@ int FolderView::LookupListed(NodeId parent, const ListedEntry& listed, NodeEntry
     return Find(parent, folder, listed.realName, listed.converted, entry);
 }
 
-void FolderView::Forget(NodeId node, std::uint64_t count) {
+bool FolderView::Forget(NodeId node, std::uint64_t count) {
     const std::lock_guard lock(m_mutex);
     const auto found = m_nodes.find(node);
     if (node == RootNode || found == m_nodes.end())
-        return;
+        return false;
     Node& entry = found->second;
     entry.lookups -= std::min(count, entry.lookups);
     if (entry.lookups > 0)
-        return;
+        return false;
     if (const auto known = m_byIdentity.find(entry.identity); known != m_byIdentity.end() && known->second == node)
         m_byIdentity.erase(known);
     m_nodes.erase(found);
+    return true;
 }
 
 int FolderView::Stat(NodeId node, struct stat& attributes) {
@@ -365,12 +370,11 @@ int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
     if (errno != 0)
         return -errno;
     // The listing has one entry for each real entry, in their order.
-    std::vector<ViewEntry> named = ViewListing(entries, m_direction);
+    const std::vector<bool> converted = ShownConverted(entries, m_direction);
     listing.entries.clear();
-    listing.entries.reserve(named.size());
-    for (std::size_t i = 0; i < named.size(); ++i)
-        listing.entries.push_back({std::move(named[i].viewName), std::move(named[i].realName), named[i].converted,
-                                   shown[i].first, shown[i].second});
+    listing.entries.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        listing.entries.push_back({std::move(entries[i].first), converted[i], shown[i].first, shown[i].second});
     listing.node = node;
     listing.inode = attributes.st_ino;
     listing.fd = std::make_shared<const UniqueFd>(std::move(fd));

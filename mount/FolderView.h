@@ -33,9 +33,8 @@ struct NodeEntry {
     struct stat attributes {};
 };
 
-// One entry of a folder of the view.
+// One entry of a folder of the view (its name in the view: FolderView::ViewName).
 struct ListedEntry {
-    std::string viewName;
     std::string realName;
     bool converted = false;
     ino_t inode = 0;
@@ -88,8 +87,9 @@ public:
     int Lookup(NodeId parent, std::string_view name, NodeEntry& entry);
     // The same for an entry of a listing of parent, without resolving its name again.
     int LookupListed(NodeId parent, const ListedEntry& listed, NodeEntry& entry);
-    // The kernel has dropped count lookups of the node; it is forgotten when none are left.
-    void Forget(NodeId node, std::uint64_t count);
+    // The kernel has dropped count lookups of the node; it is forgotten when none are left
+    // (returns whether it was).
+    bool Forget(NodeId node, std::uint64_t count);
 
     // Attributes of the real entry: sizes, times, owners and read permissions as they are,
     // without write permissions.
@@ -101,6 +101,9 @@ public:
     int OpenFile(NodeId node, OpenedFile& opened, const std::function<void()>& changed = {});
     int OpenFolder(NodeId node, OpenedFolder& listing);
     int StatFs(struct statvfs& attributes) const;
+
+    // The name under which a listing shows its entry.
+    std::string ViewName(const ListedEntry& listed) const;
 
     // The names found stale since the last call, each once.
     std::vector<StaleName> TakeStaleNames();

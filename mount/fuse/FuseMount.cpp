@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fuse_lowlevel.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -69,6 +70,7 @@ struct Served {
     OpenItems<ViewFile> files;
     OpenItems<OpenedFolder> folders;
     std::mutex droppingNames;
+    std::atomic<std::size_t> forgottenSinceTrim{0};
 };
 
 Served& ServedBy(fuse_req_t request) {
@@ -77,6 +79,23 @@ Served& ServedBy(fuse_req_t request) {
 
 FolderView& View(fuse_req_t request) {
     return ServedBy(request).view;
+}
+
+// Memory freed by many threads stays with the process in pieces unless it is handed back: it is
+// after a large listing is closed and after many nodes are forgotten, so that the process holds
+// about what the kernel holds.
+constexpr std::size_t ManyEntries = 10'000;
+
+void HandBackMemory() {
+    ::malloc_trim(0);
+}
+
+void Forgotten(fuse_req_t request, std::size_t nodes) {
+    Served& served = ServedBy(request);
+    if (served.forgottenSinceTrim.fetch_add(nodes) + nodes >= ManyEntries) {
+        served.forgottenSinceTrim = 0;
+        HandBackMemory();
+    }
 }
 
 // Tells the kernel to forget the names the view found stale, with the attributes and pages of
@@ -132,14 +151,16 @@ void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
 }
 
 void Forget(fuse_req_t request, fuse_ino_t node, std::uint64_t count) {
-    View(request).Forget(node, count);
+    Forgotten(request, View(request).Forget(node, count) ? 1 : 0);
     DropStaleNames(request);
     fuse_reply_none(request);
 }
 
 void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets) {
+    std::size_t forgotten = 0;
     for (std::size_t i = 0; i < count; ++i)
-        View(request).Forget(forgets[i].ino, forgets[i].nlookup);
+        forgotten += View(request).Forget(forgets[i].ino, forgets[i].nlookup) ? 1 : 0;
+    Forgotten(request, forgotten);
     DropStaleNames(request);
     fuse_reply_none(request);
 }
@@ -226,7 +247,8 @@ void ReplyListing(fuse_req_t request, std::size_t size, off_t offset, const Open
     const std::size_t count = listing.entries.size() + 2;
     for (auto index = static_cast<std::size_t>(std::max<off_t>(offset, 0)); index < count; ++index) {
         const ListedEntry* listed = index >= 2 ? &listing.entries[index - 2] : nullptr;
-        const char* name = listed ? listed->viewName.c_str() : index == 0 ? "." : "..";
+        const std::string shownName = listed ? View(request).ViewName(*listed) : index == 0 ? "." : "..";
+        const char* name = shownName.c_str();
         const auto next = static_cast<off_t>(index + 1);
         char* at = buffer.data() + used;
         const std::size_t left = size - used;
@@ -266,7 +288,10 @@ void ReadDirPlus(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset,
 }
 
 void ReleaseDir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    const bool large = ListingOf(info).entries.size() >= ManyEntries;
     ServedBy(request).folders.Close(info->fh);
+    if (large)
+        HandBackMemory();
     DropStaleNames(request);
     fuse_reply_err(request, 0);
 }

@@ -69,7 +69,7 @@ protected:
         EXPECT_EQ(view.OpenFolder(node, folder), 0);
         std::vector<std::string> names;
         for (const ListedEntry& entry : folder.entries)
-            names.push_back(entry.viewName);
+            names.push_back(view.ViewName(entry));
         std::sort(names.begin(), names.end());
         return names;
     }
