@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +26,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -351,64 +349,51 @@ public:
     }
 };
 
-// The signals that end the view, and SIGUSR1 with which the serving thread says it has ended, are
-// taken by sigwaitinfo only: blocked in every thread from the start (threads inherit the mask).
-// SIGPIPE is held too, so that output nobody reads fails as an error instead of ending the program
-// with the view left mounted.
-class BlockedSignals {
+// The signals that end the view: each ends the serving loop (as libfuse's own handlers do) and is
+// noted, so that the view is then unmounted; the loop ends by itself when the view is unmounted
+// from outside. libfuse's workers block these signals, so they reach the thread serving the loop,
+// which a handler run on any other thread wakes. SIGPIPE is ignored meanwhile, so that output
+// nobody reads fails as an error instead of ending the program with the view left mounted.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+fuse_session* servedSession = nullptr;
+pthread_t servingThread;
+volatile std::sig_atomic_t endingSignal = 0;
+
+extern "C" void EndServing(int signal) {
+    endingSignal = signal;
+    fuse_session_exit(servedSession);
+    if (!pthread_equal(pthread_self(), servingThread))
+        pthread_kill(servingThread, signal);
+}
+
+class SignalHandlers {
 public:
-    BlockedSignals() {
-        sigemptyset(&m_waited);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1})
-            sigaddset(&m_waited, signal);
-        sigset_t blocked = m_waited;
-        sigaddset(&blocked, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &blocked, &m_previous);
-    }
-    ~BlockedSignals() {
-        // Neither a wake-up that came after the wait nor a held SIGPIPE is delivered afterwards.
-        sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGUSR1);
-        sigaddset(&held, SIGPIPE);
-        timespec none{};
-        while (sigtimedwait(&held, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    BlockedSignals(const BlockedSignals&) = delete;
-    BlockedSignals& operator=(const BlockedSignals&) = delete;
-
-    int Wait() const {
-        for (;;) {
-            const int signal = sigwaitinfo(&m_waited, nullptr);
-            if (signal > 0)
-                return signal;
-        }
-    }
-
-private:
-    sigset_t m_waited;
-    sigset_t m_previous;
-};
-
-// SIGUSR2 interrupts a wait of the serving thread without doing anything else.
-extern "C" void Nothing(int) {}
-
-class WakeSignal {
-public:
-    WakeSignal() {
+    explicit SignalHandlers(fuse_session* session) {
+        servedSession = session;
+        servingThread = pthread_self();
+        endingSignal = 0;
         struct sigaction action {};
-        action.sa_handler = Nothing;
+        action.sa_handler = EndServing; // without SA_RESTART: the loop's wait returns at once
         sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR2, &action, &m_previous);
+        for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &action, &m_previous[i]);
+        action.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &action, &m_previous[std::size(EndingSignals)]);
     }
-    ~WakeSignal() { sigaction(SIGUSR2, &m_previous, nullptr); }
-    WakeSignal(const WakeSignal&) = delete;
-    WakeSignal& operator=(const WakeSignal&) = delete;
+    ~SignalHandlers() {
+        for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &m_previous[i], nullptr);
+        sigaction(SIGPIPE, &m_previous[std::size(EndingSignals)], nullptr);
+        servedSession = nullptr;
+    }
+    SignalHandlers(const SignalHandlers&) = delete;
+    SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+    // Whether a signal ended serving.
+    static bool Signalled() { return endingSignal != 0; }
 
 private:
-    struct sigaction m_previous;
+    struct sigaction m_previous[std::size(EndingSignals) + 1];
 };
 
 struct SessionDeleter {
@@ -430,52 +415,6 @@ public:
 
 private:
     fuse_session* m_session;
-};
-
-// Serves the file system's requests on its own thread (libfuse adds workers as reads come in) and
-// sends SIGUSR1 to the thread that started it when it stops.
-class ServingThread {
-public:
-    explicit ServingThread(fuse_session* session)
-        : m_session(session), m_starter(pthread_self()), m_thread([this] { Serve(); }) {}
-    ~ServingThread() { Stop(); }
-    ServingThread(const ServingThread&) = delete;
-    ServingThread& operator=(const ServingThread&) = delete;
-
-    bool Ended() const { return m_ended.load(); }
-
-    // Waits until serving ends by itself (the view was unmounted).
-    void Join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // Ends serving while the view is still mounted.
-    void Stop() {
-        if (!m_thread.joinable())
-            return;
-        fuse_session_exit(m_session);
-        const WakeSignal wake;
-        while (!m_ended.load()) {
-            pthread_kill(m_thread.native_handle(), SIGUSR2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_thread.join();
-    }
-
-private:
-    void Serve() {
-        const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
-                                                                                    fuse_loop_cfg_destroy);
-        fuse_session_loop_mt(m_session, config.get());
-        m_ended.store(true);
-        pthread_kill(m_starter, SIGUSR1);
-    }
-
-    fuse_session* m_session;
-    pthread_t m_starter;
-    std::atomic<bool> m_ended{false};
-    std::thread m_thread;
 };
 
 // Unmounts the view unless it is in use; on failure returns the reason.
@@ -545,20 +484,20 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
         RefuseMountPoint(mountPoint, log.Last());
     served.session = session.get();
 
-    const BlockedSignals signals;
+    const SignalHandlers signals(session.get());
     const MountedView mountedView(session.get(), mountPoint, log);
-    ServingThread serving(session.get());
     mounted();
-    if (signals.Wait() == SIGUSR1) {
-        serving.Join(); // unmounted from outside
+    // libfuse adds workers as requests come in; the loop ends on a signal or when the view is
+    // unmounted from outside.
+    const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
+                                                                                fuse_loop_cfg_destroy);
+    fuse_session_loop_mt(session.get(), config.get());
+    if (!SignalHandlers::Signalled())
         return;
-    }
     const QString failure = UnmountUnlessBusy(at);
-    if (failure.isEmpty() || serving.Ended()) {
-        serving.Join();
+    if (failure.isEmpty())
         return;
-    }
-    serving.Stop();
+    // The view is detached as this returns.
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")
                        .arg(mountPoint, failure.endsWith(u'.') ? failure : failure + u'.'),
