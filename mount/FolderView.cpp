@@ -105,11 +105,13 @@ bool FolderView::IsPlaceOf(const Place& place, const RealEntry& found) const {
 
 void FolderView::NoteStale(NodeId node) {
     const std::lock_guard lock(m_mutex);
-    const auto found = m_nodes.find(node);
-    if (node == RootNode || found == m_nodes.end() ||
-        std::any_of(m_stale.begin(), m_stale.end(), [node](const StaleName& stale) { return stale.node == node; }))
-        return;
-    m_stale.push_back({found->second.parent, ViewNameOf(found->second), node});
+    if (const auto found = m_nodes.find(node); node != RootNode && found != m_nodes.end())
+        NoteStaleLocked(node, found->second);
+}
+
+void FolderView::NoteStaleLocked(NodeId id, const Node& node) {
+    if (std::none_of(m_stale.begin(), m_stale.end(), [id](const StaleName& stale) { return stale.node == id; }))
+        m_stale.push_back({node.parent, ViewNameOf(node), id});
 }
 
 std::vector<StaleName> FolderView::TakeStaleNames() {
@@ -173,8 +175,7 @@ NodeEntry FolderView::Remember(NodeId parent, const std::string& realName, bool 
         Node& node = m_nodes.at(id);
         if (node.mark != found.mark) {
             // The inode number now belongs to a later file: the old node's names lead nowhere.
-            if (std::none_of(m_stale.begin(), m_stale.end(), [id](const StaleName& stale) { return stale.node == id; }))
-                m_stale.push_back({node.parent, ViewNameOf(node), id});
+            NoteStaleLocked(id, node);
             id = 0;
         }
     }

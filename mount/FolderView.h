@@ -161,6 +161,7 @@ private:
     int Confirm(NodeId node, const Place& place, struct stat& attributes);
     bool IsPlaceOf(const Place& place, const RealEntry& found) const;
     void NoteStale(NodeId node);
+    void NoteStaleLocked(NodeId id, const Node& node); // with m_mutex held
     // Opens a node's real entry (read-only, with the flags added) when it is still the node's.
     int OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes);
     int Find(NodeId parent, const std::shared_ptr<const UniqueFd>& folder, const std::string& realName, bool converted,
