@@ -8,15 +8,19 @@
 #   ls -l:       `ls -l` of one folder of FILES files
 # Each command runs RUNS times on each side in turns; the view's runs start after its names and
 # attributes have aged out of the kernel's cache (over a second), so every run asks the view again.
-# Then the peak memory of the mount process after ten walks that examine every entry
-# (`ls -lR`, `find -type f`, `find`), and its memory at the start.
-# Goals: each walk <= 3 x the real folder; peak memory <= 64 MiB. Needs FUSE and fusermount3.
+# Then the peak memory of the mount process after WALKS walks that examine every entry
+# (`ls -lR`, `find -type f`, `find`), its memory at the start, and its memory once the kernel has
+# forgotten the names (caches dropped) and the view its nodes.
+# Goals: each walk <= 3 x the real folder; peak memory <= 64 MiB, for ten folders of 10,000 files
+# and for one folder of 100,000 (FOLDERS=1 FILES=100000). Needs FUSE and fusermount3; dropping the
+# caches needs root (skipped otherwise).
 #
-# Usage: bench/cli_mount_walks.sh [BIN_DIR]   (default build/bin; RUNS, FOLDERS and FILES adjust)
+# Usage: bench/cli_mount_walks.sh [BIN_DIR]   (default build/bin; RUNS, WALKS, FOLDERS and FILES adjust)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin_dir=${1:-build/bin}
 runs=${RUNS:-7}
+walks=${WALKS:-30}
 folders=${FOLDERS:-10}
 files=${FILES:-10000}
 [ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
@@ -79,8 +83,8 @@ walk "find" find {}
 walk "find -type f" find {} -type f
 walk "ls -l of $files files" ls -l {}/album0
 
-echo "== memory after ten walks =="
-for ((run = 0; run < 10; run++)); do
+echo "== memory after $walks walks =="
+for ((run = 0; run < walks; run++)); do
     case $((run % 3)) in
     0) ls -lR "$view" >/dev/null ;;
     1) find "$view" -type f >/dev/null ;;
@@ -88,3 +92,10 @@ for ((run = 0; run < 10; run++)); do
     esac
 done
 echo "mount process: now $(memory VmRSS), peak $(memory VmHWM) (goal <= 64 MiB)"
+if [ -w /proc/sys/vm/drop_caches ]; then
+    # The kernel forgets the names it holds and tells the view, which frees their nodes.
+    sync
+    echo 2 >/proc/sys/vm/drop_caches
+    ls "$view" >/dev/null
+    echo "mount process once the kernel forgot the names: $(memory VmRSS)"
+fi

@@ -4,6 +4,7 @@
 
 #include "AppError.h"
 #include "FileErrors.h"
+#include "RealEntry.h"
 #include "UniqueDir.h"
 
 #include <algorithm>
@@ -14,22 +15,13 @@
 #include <unistd.h>
 
 namespace {
-// The attributes the view shows for a name: those of the file a link leads to when it is a regular
-// file, else those of the entry itself (a link to a folder, a broken link, a folder, ...). Returns 0
-// or the errno of the examination.
-int ShownStat(int folder, const std::string& path, struct stat& attributes) {
-    if (::fstatat(folder, path.c_str(), &attributes, 0) == 0 && S_ISREG(attributes.st_mode))
-        return 0;
-    return ::fstatat(folder, path.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-}
-
 // What a name is as the view shows it. A name the folder holds but that cannot be examined counts
 // as present, so that using it reports its error.
-EntryKind KindAt(int folder, const std::string& path) {
-    struct stat attributes {};
-    if (const int error = ShownStat(folder, path, attributes))
+EntryKind KindAt(int folder, const std::string& name) {
+    RealEntry entry;
+    if (const int error = ExamineShown(folder, name, entry))
         return error == ENOENT ? EntryKind::Absent : EntryKind::Other;
-    return S_ISREG(attributes.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+    return S_ISREG(entry.attributes.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
 std::int64_t Nanoseconds(const timespec& time) {
@@ -48,33 +40,39 @@ FolderView::Signature FolderView::SignatureOf(const struct stat& attributes) {
 }
 
 FolderView::FolderView(const std::string& folder, ViewDirection direction, AlgorithmSnapshot settings)
-    : m_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_direction(direction),
-      m_settings(std::move(settings)) {
-    struct stat attributes {};
-    if (!m_folder || ::fstat(m_folder.Get(), &attributes) != 0) {
+    : m_folder(std::make_shared<const UniqueFd>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))),
+      m_direction(direction), m_settings(std::move(settings)) {
+    RealEntry found;
+    if (!*m_folder || ExamineAt(m_folder->Get(), "", AT_EMPTY_PATH, found) != 0) {
         const QString reason = SystemText(errno);
         throw AppError(
             QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(PathFromBytes(folder)), reason),
             {"CANNOT_OPEN_FOLDER", PathFromBytes(folder), {reason}});
     }
     Node root;
-    root.identity = {attributes.st_dev, attributes.st_ino, S_IFDIR, false};
+    root.identity = {found.attributes.st_dev, found.attributes.st_ino, S_IFDIR, false};
+    root.mark = found.mark;
     root.lookups = 1;
+    root.folder = m_folder;
     m_nodes.emplace(RootNode, std::move(root));
 }
 
-int FolderView::FolderPath(NodeId node, std::string& path) const {
-    path.clear();
-    std::vector<const std::string*> names;
-    for (NodeId at = node; at != RootNode;) {
-        const auto found = m_nodes.find(at);
-        if (found == m_nodes.end())
-            return -ESTALE;
-        names.push_back(&found->second.realName);
-        at = found->second.parent;
-    }
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        path.append(**name).push_back('/');
+std::string FolderView::ViewNameOf(const Node& node) const {
+    return node.identity.converted ? ConvertedName(node.realName, m_direction) : node.realName;
+}
+
+std::string FolderView::ViewName(const ListedEntry& listed) const {
+    return listed.converted ? ConvertedName(listed.realName, m_direction) : listed.realName;
+}
+
+int FolderView::FolderOf(NodeId node, std::shared_ptr<const UniqueFd>& folder) const {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_nodes.find(node);
+    if (found == m_nodes.end())
+        return -ESTALE;
+    if (!found->second.folder)
+        return -ENOTDIR;
+    folder = found->second.folder;
     return 0;
 }
 
@@ -84,50 +82,110 @@ int FolderView::PlaceOf(NodeId node, Place& place) const {
     if (found == m_nodes.end())
         return -ESTALE;
     const Node& entry = found->second;
-    place.realName = node == RootNode ? std::string(".") : entry.realName;
+    place.realName = entry.realName;
     place.identity = entry.identity;
+    place.mark = entry.mark;
+    place.folder = entry.folder;
     place.openings = entry.openings;
-    if (node == RootNode) {
-        place.parentPath.clear();
+    place.parent.reset();
+    if (node == RootNode)
         return 0;
-    }
-    return FolderPath(entry.parent, place.parentPath);
+    const auto parent = m_nodes.find(entry.parent);
+    if (parent == m_nodes.end() || !parent->second.folder)
+        return -ESTALE;
+    place.parent = parent->second.folder;
+    return 0;
 }
 
-int FolderView::Confirm(const Place& place, struct stat& attributes) const {
-    if (place.parentPath.empty() && place.realName == ".") {
-        if (::fstat(m_folder.Get(), &attributes) != 0)
+bool FolderView::IsPlaceOf(const Place& place, const RealEntry& found) const {
+    const Identity identity{found.attributes.st_dev, found.attributes.st_ino, found.attributes.st_mode & S_IFMT,
+                            place.identity.converted};
+    return identity == place.identity && found.mark == place.mark;
+}
+
+void FolderView::NoteStale(NodeId node) {
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = m_nodes.find(node); node != RootNode && found != m_nodes.end())
+        NoteStaleLocked(node, found->second);
+}
+
+void FolderView::NoteStaleLocked(NodeId id, const Node& node) {
+    if (std::none_of(m_stale.begin(), m_stale.end(), [id](const StaleName& stale) { return stale.node == id; }))
+        m_stale.push_back({node.parent, ViewNameOf(node), id});
+}
+
+std::vector<StaleName> FolderView::TakeStaleNames() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_stale, {});
+}
+
+int FolderView::Confirm(NodeId node, const Place& place, struct stat& attributes) {
+    RealEntry found;
+    if (!place.parent) {
+        if (ExamineAt(place.folder->Get(), "", AT_EMPTY_PATH, found) != 0)
             return -errno;
     } else {
+        const int folder = place.parent->Get();
         const std::string viewName =
             place.identity.converted ? ConvertedName(place.realName, m_direction) : place.realName;
-        const EntryProbe probe = [&](const std::string& name) {
-            return KindAt(m_folder.Get(), place.parentPath + name);
-        };
+        const EntryProbe probe = [folder](const std::string& name) { return KindAt(folder, name); };
         const std::optional<ViewEntry> entry = ResolveViewName(viewName, probe, m_direction);
-        if (!entry || entry->realName != place.realName || entry->converted != place.identity.converted)
+        if (!entry || entry->realName != place.realName || entry->converted != place.identity.converted ||
+            ExamineShown(folder, place.realName, found) != 0 || !IsPlaceOf(place, found)) {
+            NoteStale(node);
             return -ESTALE;
-        if (ShownStat(m_folder.Get(), place.Path(), attributes) != 0)
-            return -ESTALE;
+        }
     }
-    const Identity found{attributes.st_dev, attributes.st_ino, attributes.st_mode & S_IFMT, place.identity.converted};
-    return found == place.identity ? 0 : -ESTALE;
+    attributes = found.attributes;
+    return 0;
 }
 
-NodeEntry FolderView::Remember(NodeId parent, const std::string& realName, bool converted, struct stat attributes) {
+int FolderView::Find(NodeId parent, const std::shared_ptr<const UniqueFd>& folder, const std::string& realName,
+                     bool converted, NodeEntry& entry) {
+    RealEntry found;
+    if (const int error = ExamineShown(folder->Get(), realName, found))
+        return -error;
+    std::shared_ptr<const UniqueFd> own;
+    if (S_ISDIR(found.attributes.st_mode)) {
+        // The folder's own descriptor, examined again so that it is the entry remembered.
+        auto opened = std::make_shared<const UniqueFd>(
+            ::openat(folder->Get(), realName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!*opened)
+            return -errno;
+        if (const int error = ExamineAt(opened->Get(), "", AT_EMPTY_PATH, found))
+            return -error;
+        own = std::move(opened);
+    }
+    entry = Remember(parent, realName, converted, found, std::move(own));
+    return 0;
+}
+
+NodeEntry FolderView::Remember(NodeId parent, const std::string& realName, bool converted, RealEntry found,
+                               std::shared_ptr<const UniqueFd> folder) {
+    struct stat& attributes = found.attributes;
     ShowReadOnly(attributes);
     const Identity identity{attributes.st_dev, attributes.st_ino, attributes.st_mode & S_IFMT, converted};
     const std::lock_guard lock(m_mutex);
-    auto known = m_byIdentity.find(identity);
+    const Node& root = m_nodes.at(RootNode);
     NodeId id = 0;
-    if (known != m_byIdentity.end()) {
-        id = known->second;
-    } else if (identity == m_nodes.at(RootNode).identity) {
+    if (identity == root.identity && found.mark == root.mark) {
         id = RootNode; // the folder itself again (a bind mount inside it); the kernel refuses the loop
-    } else {
+    } else if (const auto known = m_byIdentity.find(identity); known != m_byIdentity.end()) {
+        id = known->second;
+        Node& node = m_nodes.at(id);
+        if (node.mark != found.mark) {
+            // The inode number now belongs to a later file: the old node's names lead nowhere.
+            NoteStaleLocked(id, node);
+            id = 0;
+        }
+    }
+    if (id == 0) {
         id = m_nextNode++;
-        m_byIdentity.emplace(identity, id);
-        m_nodes[id].identity = identity;
+        m_byIdentity[identity] = id;
+        Node& node = m_nodes[id];
+        node.identity = identity;
+        node.mark = found.mark;
+        node.folder = std::move(folder);
     }
     Node& node = m_nodes.at(id);
     if (id != RootNode) {
@@ -136,60 +194,48 @@ NodeEntry FolderView::Remember(NodeId parent, const std::string& realName, bool 
         node.realName = realName;
     }
     ++node.lookups;
-    node.given = SignatureOf(attributes);
     return {id, attributes};
 }
 
 int FolderView::Lookup(NodeId parent, std::string_view name, NodeEntry& entry) {
-    std::string parentPath;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (const int error = FolderPath(parent, parentPath))
-            return error;
-    }
-    const EntryProbe probe = [&](const std::string& realName) { return KindAt(m_folder.Get(), parentPath + realName); };
+    std::shared_ptr<const UniqueFd> folder;
+    if (const int error = FolderOf(parent, folder))
+        return error;
+    const int fd = folder->Get();
+    const EntryProbe probe = [fd](const std::string& realName) { return KindAt(fd, realName); };
     const std::optional<ViewEntry> found = ResolveViewName(name, probe, m_direction);
     if (!found)
         return -ENOENT;
-    struct stat attributes {};
-    if (const int error = ShownStat(m_folder.Get(), parentPath + found->realName, attributes))
-        return -error;
-    entry = Remember(parent, found->realName, found->converted, attributes);
-    return 0;
+    return Find(parent, folder, found->realName, found->converted, entry);
 }
 
 int FolderView::LookupListed(NodeId parent, const ListedEntry& listed, NodeEntry& entry) {
-    std::string parentPath;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (const int error = FolderPath(parent, parentPath))
-            return error;
-    }
-    struct stat attributes {};
-    if (const int error = ShownStat(m_folder.Get(), parentPath + listed.realName, attributes))
-        return -error;
-    entry = Remember(parent, listed.realName, listed.converted, attributes);
-    return 0;
+    std::shared_ptr<const UniqueFd> folder;
+    if (const int error = FolderOf(parent, folder))
+        return error;
+    return Find(parent, folder, listed.realName, listed.converted, entry);
 }
 
-void FolderView::Forget(NodeId node, std::uint64_t count) {
+bool FolderView::Forget(NodeId node, std::uint64_t count) {
     const std::lock_guard lock(m_mutex);
     const auto found = m_nodes.find(node);
     if (node == RootNode || found == m_nodes.end())
-        return;
+        return false;
     Node& entry = found->second;
     entry.lookups -= std::min(count, entry.lookups);
     if (entry.lookups > 0)
-        return;
-    m_byIdentity.erase(entry.identity);
+        return false;
+    if (const auto known = m_byIdentity.find(entry.identity); known != m_byIdentity.end() && known->second == node)
+        m_byIdentity.erase(known);
     m_nodes.erase(found);
+    return true;
 }
 
 int FolderView::Stat(NodeId node, struct stat& attributes) {
     Place place;
     if (const int error = PlaceOf(node, place))
         return error;
-    if (Confirm(place, attributes) != 0) {
+    if (Confirm(node, place, attributes) != 0) {
         // An open file or folder whose name went elsewhere keeps its own attributes.
         const auto open = std::find_if(place.openings.begin(), place.openings.end(),
                                        [](const std::weak_ptr<const UniqueFd>& fd) { return !fd.expired(); });
@@ -200,9 +246,6 @@ int FolderView::Stat(NodeId node, struct stat& attributes) {
             return -errno;
     }
     ShowReadOnly(attributes);
-    const std::lock_guard lock(m_mutex);
-    if (const auto found = m_nodes.find(node); found != m_nodes.end())
-        found->second.given = SignatureOf(attributes);
     return 0;
 }
 
@@ -211,13 +254,13 @@ int FolderView::ReadLink(NodeId node, std::string& target) {
     struct stat attributes {};
     if (const int error = PlaceOf(node, place))
         return error;
-    if (const int error = Confirm(place, attributes))
+    if (const int error = Confirm(node, place, attributes))
         return error;
     if (!S_ISLNK(attributes.st_mode))
         return -EINVAL;
     target.resize(static_cast<std::size_t>(attributes.st_size) + 1);
     for (;;) {
-        const ssize_t length = ::readlinkat(m_folder.Get(), place.Path().c_str(), target.data(), target.size());
+        const ssize_t length = ::readlinkat(place.parent->Get(), place.realName.c_str(), target.data(), target.size());
         if (length < 0)
             return -errno;
         if (static_cast<std::size_t>(length) < target.size()) {
@@ -229,7 +272,7 @@ int FolderView::ReadLink(NodeId node, std::string& target) {
 }
 
 void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& fd, const struct stat& attributes,
-                            OpenedFile* opened) {
+                            OpenedFile* opened, const std::function<void()>& changed) {
     const Signature now = SignatureOf(attributes);
     const std::lock_guard lock(m_mutex);
     const auto found = m_nodes.find(node);
@@ -238,29 +281,41 @@ void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& 
     Node& entry = found->second;
     if (opened) {
         opened->keepCache = entry.opened && entry.cached == now;
-        opened->attributesChanged = entry.given != now;
-        entry.cached = now;
-        entry.opened = true;
+        // An open that found the file as it was before a change another open has already seen
+        // (their examinations crossed) neither reports it again nor takes the record back.
+        if (!opened->keepCache && (!entry.opened || now.changed >= entry.cached.changed)) {
+            if (changed)
+                changed();
+            entry.cached = now;
+            entry.opened = true;
+        }
     }
-    entry.given = now;
     std::erase_if(entry.openings, [](const std::weak_ptr<const UniqueFd>& open) { return open.expired(); });
     entry.openings.push_back(fd);
 }
 
-int FolderView::OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes) const {
+int FolderView::OpenReal(NodeId node, int flags, Place& place, UniqueFd& fd, struct stat& attributes) {
     if (const int error = PlaceOf(node, place))
         return error;
-    if (const int error = Confirm(place, attributes))
+    if (const int error = Confirm(node, place, attributes))
         return error;
-    fd = UniqueFd(::openat(m_folder.Get(), place.Path().c_str(), flags | O_RDONLY | O_CLOEXEC));
-    if (!fd || ::fstat(fd.Get(), &attributes) != 0)
+    // A folder is opened through its own descriptor, anything else by its name in its folder.
+    fd = place.folder ? UniqueFd(::openat(place.folder->Get(), ".", flags | O_RDONLY | O_CLOEXEC))
+                      : UniqueFd(::openat(place.parent->Get(), place.realName.c_str(), flags | O_RDONLY | O_CLOEXEC));
+    RealEntry opened;
+    if (!fd)
         return -errno;
-    if (attributes.st_dev != place.identity.device || attributes.st_ino != place.identity.inode)
-        return -ESTALE; // replaced between the check and the open
+    if (const int error = ExamineAt(fd.Get(), "", AT_EMPTY_PATH, opened))
+        return -error;
+    if (!IsPlaceOf(place, opened)) {
+        NoteStale(node); // replaced between the check and the open
+        return -ESTALE;
+    }
+    attributes = opened.attributes;
     return 0;
 }
 
-int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
+int FolderView::OpenFile(NodeId node, OpenedFile& opened, const std::function<void()>& changed) {
     Place place;
     UniqueFd opening;
     struct stat attributes {};
@@ -268,7 +323,7 @@ int FolderView::OpenFile(NodeId node, OpenedFile& opened) {
     if (const int error = OpenReal(node, O_NONBLOCK, place, opening, attributes))
         return error;
     auto fd = std::make_shared<const UniqueFd>(std::move(opening));
-    RecordOpen(node, fd, attributes, &opened);
+    RecordOpen(node, fd, attributes, &opened, changed);
     opened.file = std::make_unique<ViewFile>(std::move(fd), place.identity.converted ? m_settings : nullptr,
                                              m_direction == ViewDirection::ToSmp);
     return 0;
@@ -299,14 +354,14 @@ int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
         ino_t inode = entry->d_ino;
         mode_t type = DTTOIF(entry->d_type);
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat linked {};
-            if (const int error = ShownStat(fd.Get(), name, linked)) {
+            RealEntry linked;
+            if (const int error = ExamineShown(fd.Get(), name, linked)) {
                 errno = 0;
                 if (error == ENOENT)
                     continue; // gone since the folder was read
             } else {
-                inode = linked.st_ino;
-                type = linked.st_mode & S_IFMT;
+                inode = linked.attributes.st_ino;
+                type = linked.attributes.st_mode & S_IFMT;
             }
         }
         entries.emplace_back(std::move(name), S_ISREG(type) ? EntryKind::RegularFile : EntryKind::Other);
@@ -316,21 +371,20 @@ int FolderView::OpenFolder(NodeId node, OpenedFolder& listing) {
     if (errno != 0)
         return -errno;
     // The listing has one entry for each real entry, in their order.
-    std::vector<ViewEntry> named = ViewListing(entries, m_direction);
+    const std::vector<bool> converted = ShownConverted(entries, m_direction);
     listing.entries.clear();
-    listing.entries.reserve(named.size());
-    for (std::size_t i = 0; i < named.size(); ++i)
-        listing.entries.push_back({std::move(named[i].viewName), std::move(named[i].realName), named[i].converted,
-                                   shown[i].first, shown[i].second});
+    listing.entries.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        listing.entries.push_back({std::move(entries[i].first), converted[i], shown[i].first, shown[i].second});
     listing.node = node;
     listing.inode = attributes.st_ino;
     listing.fd = std::make_shared<const UniqueFd>(std::move(fd));
-    RecordOpen(node, listing.fd, attributes, nullptr);
+    RecordOpen(node, listing.fd, attributes, nullptr, {});
     return 0;
 }
 
 int FolderView::StatFs(struct statvfs& attributes) const {
-    return ::fstatvfs(m_folder.Get(), &attributes) == 0 ? 0 : -errno;
+    return ::fstatvfs(m_folder->Get(), &attributes) == 0 ? 0 : -errno;
 }
 
 std::size_t FolderView::NodeCount() const {

@@ -20,13 +20,6 @@ namespace {
                    {"CANNOT_OPEN_FOLDER", folder, {reason}});
 }
 
-// Refused for the reason of the system, or for one of ours (its entry and English text).
-[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason,
-                                   const char* entryKey = "CANNOT_MOUNT") {
-    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason),
-                   {entryKey, mountPoint, {reason}});
-}
-
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
 bool IsEmptyFolder(const QString& path) {
     const UniqueDir dir(::opendir(PathToBytes(path).constData()));
@@ -45,6 +38,11 @@ QString Canonical(const QString& path) {
     return resolved ? PathFromBytes(resolved.get()) : AbsolutePath(path);
 }
 } // namespace
+
+void RefuseMountPoint(const QString& mountPoint, const QString& reason, const char* entryKey) {
+    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason),
+                   {entryKey, mountPoint, {reason}});
+}
 
 void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     struct stat attributes {};

@@ -9,3 +9,8 @@
 // naming the path at fault; a mount point where a view whose program was killed is still mounted
 // is refused with the command that clears it.
 void CheckMountFolders(const QString& folder, const QString& mountPoint);
+
+// Raises the error that nothing can be mounted at the mount point, for the reason given (the
+// system's, or one of ours by its entry and English text).
+[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason,
+                                   const char* entryKey = "CANNOT_MOUNT");

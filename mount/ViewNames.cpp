@@ -4,7 +4,7 @@
 #include "AsciiCase.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 // The extension a converted file has in the real folder (in capitals) and the one it takes in the view.
@@ -70,36 +70,44 @@ std::string ConvertedName(std::string_view realName, ViewDirection direction) {
     return std::string(realName.substr(0, dot)) + std::string(ExtensionsOf(direction).target);
 }
 
-std::vector<ViewEntry> ViewListing(const std::vector<std::pair<std::string, EntryKind>>& entries,
-                                   ViewDirection direction) {
-    // The converted name of every regular file that has one, and the file that takes each: the
-    // first in byte order, unless a real entry has that name.
-    std::unordered_map<std::string_view, EntryKind> kinds;
-    kinds.reserve(entries.size());
-    for (const auto& [name, kind] : entries)
-        kinds.emplace(name, kind);
+std::vector<bool> ShownConverted(const std::vector<std::pair<std::string, EntryKind>>& entries,
+                                 ViewDirection direction) {
+    // Sorted lists rather than hash tables: a folder of 100,000 files is listed in a few
+    // megabytes. The real names, and the files that claim each converted name no real entry has.
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
+    for (const auto& entry : entries)
+        names.emplace_back(entry.first);
+    std::sort(names.begin(), names.end());
     std::vector<std::string> converted(entries.size());
-    std::unordered_map<std::string_view, std::string_view> takers;
+    std::vector<std::size_t> claims;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& [name, kind] = entries[i];
         if (kind != EntryKind::RegularFile)
             continue;
         converted[i] = ConvertedName(name, direction);
-        if (converted[i].empty() || kinds.contains(converted[i]))
-            continue;
-        const auto [taker, added] = takers.emplace(converted[i], name);
-        if (!added && std::string_view(name) < taker->second)
-            taker->second = name;
+        if (!converted[i].empty() && !std::binary_search(names.begin(), names.end(), converted[i]))
+            claims.push_back(i);
     }
+    names = {};
+    // Of the files claiming one name, the first in byte order takes it.
+    std::sort(claims.begin(), claims.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(converted[a], entries[a].first) < std::tie(converted[b], entries[b].first);
+    });
+    std::vector<bool> taken(entries.size(), false);
+    for (std::size_t at = 0; at < claims.size(); ++at)
+        taken[claims[at]] = at == 0 || converted[claims[at - 1]] != converted[claims[at]];
+    return taken;
+}
+
+std::vector<ViewEntry> ViewListing(const std::vector<std::pair<std::string, EntryKind>>& entries,
+                                   ViewDirection direction) {
+    const std::vector<bool> taken = ShownConverted(entries, direction);
     std::vector<ViewEntry> listing;
     listing.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].first;
-        const auto taker = converted[i].empty() ? takers.end() : takers.find(converted[i]);
-        if (taker != takers.end() && taker->second == name)
-            listing.push_back({converted[i], name, true});
-        else
-            listing.push_back({name, name, false});
+        listing.push_back({taken[i] ? ConvertedName(name, direction) : name, name, taken[i]});
     }
     return listing;
 }

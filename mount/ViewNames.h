@@ -37,6 +37,9 @@ std::string ConvertedName(std::string_view realName, ViewDirection direction);
 // a file that does not take its converted name is listed under its own name, unconverted.
 std::vector<ViewEntry> ViewListing(const std::vector<std::pair<std::string, EntryKind>>& entries,
                                    ViewDirection direction);
+// The same, as whether each entry is shown under its converted name (else under its own).
+std::vector<bool> ShownConverted(const std::vector<std::pair<std::string, EntryKind>>& entries,
+                                 ViewDirection direction);
 
 // Tells what a real name in the folder at hand is.
 using EntryProbe = std::function<EntryKind(const std::string& realName)>;

@@ -108,9 +108,9 @@ tolvane_test_program(app
 # The view's naming and reading are tested without FUSE; the mounted view only where it is built.
 set(mount_tests FolderViewTest.cpp ViewNamesTest.cpp)
 if(TOLVANE_WITH_MOUNT)
-    list(APPEND mount_tests MountTest.cpp)
+    list(APPEND mount_tests MountFixture.h MountStressTest.cpp MountTest.cpp)
 else()
-    tolvane_unbuilt_sources(mount/MountTest.cpp)
+    tolvane_unbuilt_sources(mount/MountFixture.h mount/MountStressTest.cpp mount/MountTest.cpp)
 endif()
 tolvane_test_program(mount
     SOURCES ${mount_tests}

@@ -7,24 +7,25 @@
 #include "AppError.h"
 #include "FileErrors.h"
 #include "FolderView.h"
+#include "MountChecks.h"
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fuse_lowlevel.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,8 @@ struct Served {
     fuse_session* session = nullptr;
     OpenItems<ViewFile> files;
     OpenItems<OpenedFolder> folders;
+    std::mutex droppingNames;
+    std::atomic<std::size_t> forgottenSinceTrim{0};
 };
 
 Served& ServedBy(fuse_req_t request) {
@@ -74,6 +77,38 @@ Served& ServedBy(fuse_req_t request) {
 
 FolderView& View(fuse_req_t request) {
     return ServedBy(request).view;
+}
+
+// Memory freed by many threads stays with the process in pieces unless it is handed back: it is
+// after a large listing is closed and after many nodes are forgotten, so that the process holds
+// about what the kernel holds.
+constexpr std::size_t ManyEntries = 10'000;
+
+void HandBackMemory() {
+    ::malloc_trim(0);
+}
+
+void Forgotten(fuse_req_t request, std::size_t nodes) {
+    Served& served = ServedBy(request);
+    if (served.forgottenSinceTrim.fetch_add(nodes) + nodes >= ManyEntries) {
+        served.forgottenSinceTrim = 0;
+        HandBackMemory();
+    }
+}
+
+// Tells the kernel to forget the names the view found stale, with the attributes and pages of
+// their nodes. The kernel locks a folder to drop a name in it, and holds that lock while it waits
+// for a lookup or a listing in the folder, so this is done only from requests the kernel does not
+// wait for with a folder locked (open, release, forget), and by one thread at a time.
+void DropStaleNames(fuse_req_t request) {
+    Served& served = ServedBy(request);
+    const std::unique_lock dropping(served.droppingNames, std::try_to_lock);
+    if (!dropping)
+        return; // another thread drops them
+    for (const StaleName& stale : served.view.TakeStaleNames()) {
+        fuse_lowlevel_notify_inval_entry(served.session, stale.parent, stale.viewName.c_str(), stale.viewName.size());
+        fuse_lowlevel_notify_inval_inode(served.session, stale.node, 0, 0);
+    }
 }
 
 ViewFile& FileOf(const fuse_file_info* info) {
@@ -114,13 +149,17 @@ void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
 }
 
 void Forget(fuse_req_t request, fuse_ino_t node, std::uint64_t count) {
-    View(request).Forget(node, count);
+    Forgotten(request, View(request).Forget(node, count) ? 1 : 0);
+    DropStaleNames(request);
     fuse_reply_none(request);
 }
 
 void ForgetMany(fuse_req_t request, std::size_t count, fuse_forget_data* forgets) {
+    std::size_t forgotten = 0;
     for (std::size_t i = 0; i < count; ++i)
-        View(request).Forget(forgets[i].ino, forgets[i].nlookup);
+        forgotten += View(request).Forget(forgets[i].ino, forgets[i].nlookup) ? 1 : 0;
+    Forgotten(request, forgotten);
+    DropStaleNames(request);
     fuse_reply_none(request);
 }
 
@@ -147,17 +186,21 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
         fuse_reply_err(request, EROFS);
         return;
     }
+    // The attributes the kernel holds were answered at the last open or since: when the file is
+    // no longer as it was then (a rewrite, or a read or stat that overlapped one), they are asked
+    // for again before the first read, and the pages go (keep_cache unset). Only the first open to
+    // see a change says so: an invalidation while another open's request for the attributes is
+    // under way would make the kernel drop that fresh answer.
+    Served& served = ServedBy(request);
     OpenedFile opened;
-    if (const int error = View(request).OpenFile(node, opened)) {
-        fuse_reply_err(request, -error);
+    const int error =
+        View(request).OpenFile(node, opened, [&] { fuse_lowlevel_notify_inval_inode(served.session, node, -1, 0); });
+    DropStaleNames(request);
+    if (error) {
+        fuse_reply_err(request, -error); // ESTALE: the kernel looks the name up again
         return;
     }
-    // The file changed since the kernel was last told about it: its size and times are asked for
-    // again before this open returns (attributes only; the pages go with keep_cache unset).
-    if (opened.attributesChanged)
-        fuse_lowlevel_notify_inval_inode(ServedBy(request).session, node, -1, 0);
     info->keep_cache = opened.keepCache;
-    Served& served = ServedBy(request);
     info->fh = served.files.Keep(std::move(opened.file));
     if (fuse_reply_open(request, info) != 0)
         served.files.Close(info->fh);
@@ -174,12 +217,15 @@ void Read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset, fuse_f
 
 void Release(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
     ServedBy(request).files.Close(info->fh);
+    DropStaleNames(request);
     fuse_reply_err(request, 0);
 }
 
 void OpenDir(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
     auto listing = std::make_unique<OpenedFolder>();
-    if (const int error = View(request).OpenFolder(node, *listing)) {
+    const int error = View(request).OpenFolder(node, *listing);
+    DropStaleNames(request);
+    if (error) {
         fuse_reply_err(request, -error);
         return;
     }
@@ -199,7 +245,8 @@ void ReplyListing(fuse_req_t request, std::size_t size, off_t offset, const Open
     const std::size_t count = listing.entries.size() + 2;
     for (auto index = static_cast<std::size_t>(std::max<off_t>(offset, 0)); index < count; ++index) {
         const ListedEntry* listed = index >= 2 ? &listing.entries[index - 2] : nullptr;
-        const char* name = listed ? listed->viewName.c_str() : index == 0 ? "." : "..";
+        const std::string shownName = listed ? View(request).ViewName(*listed) : index == 0 ? "." : "..";
+        const char* name = shownName.c_str();
         const auto next = static_cast<off_t>(index + 1);
         char* at = buffer.data() + used;
         const std::size_t left = size - used;
@@ -239,7 +286,11 @@ void ReadDirPlus(fuse_req_t request, fuse_ino_t, std::size_t size, off_t offset,
 }
 
 void ReleaseDir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    const bool large = ListingOf(info).entries.size() >= ManyEntries;
     ServedBy(request).folders.Close(info->fh);
+    if (large)
+        HandBackMemory();
+    DropStaleNames(request);
     fuse_reply_err(request, 0);
 }
 
@@ -298,64 +349,51 @@ public:
     }
 };
 
-// The signals that end the view, and SIGUSR1 with which the serving thread says it has ended, are
-// taken by sigwaitinfo only: blocked in every thread from the start (threads inherit the mask).
-// SIGPIPE is held too, so that output nobody reads fails as an error instead of ending the program
-// with the view left mounted.
-class BlockedSignals {
+// The signals that end the view: each ends the serving loop (as libfuse's own handlers do) and is
+// noted, so that the view is then unmounted; the loop ends by itself when the view is unmounted
+// from outside. libfuse's workers block these signals, so they reach the thread serving the loop,
+// which a handler run on any other thread wakes. SIGPIPE is ignored meanwhile, so that output
+// nobody reads fails as an error instead of ending the program with the view left mounted.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+fuse_session* servedSession = nullptr;
+pthread_t servingThread;
+volatile std::sig_atomic_t endingSignal = 0;
+
+extern "C" void EndServing(int signal) {
+    endingSignal = signal;
+    fuse_session_exit(servedSession);
+    if (!pthread_equal(pthread_self(), servingThread))
+        pthread_kill(servingThread, signal);
+}
+
+class SignalHandlers {
 public:
-    BlockedSignals() {
-        sigemptyset(&m_waited);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1})
-            sigaddset(&m_waited, signal);
-        sigset_t blocked = m_waited;
-        sigaddset(&blocked, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &blocked, &m_previous);
-    }
-    ~BlockedSignals() {
-        // Neither a wake-up that came after the wait nor a held SIGPIPE is delivered afterwards.
-        sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGUSR1);
-        sigaddset(&held, SIGPIPE);
-        timespec none{};
-        while (sigtimedwait(&held, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    BlockedSignals(const BlockedSignals&) = delete;
-    BlockedSignals& operator=(const BlockedSignals&) = delete;
-
-    int Wait() const {
-        for (;;) {
-            const int signal = sigwaitinfo(&m_waited, nullptr);
-            if (signal > 0)
-                return signal;
-        }
-    }
-
-private:
-    sigset_t m_waited;
-    sigset_t m_previous;
-};
-
-// SIGUSR2 interrupts a wait of the serving thread without doing anything else.
-extern "C" void Nothing(int) {}
-
-class WakeSignal {
-public:
-    WakeSignal() {
+    explicit SignalHandlers(fuse_session* session) {
+        servedSession = session;
+        servingThread = pthread_self();
+        endingSignal = 0;
         struct sigaction action {};
-        action.sa_handler = Nothing;
+        action.sa_handler = EndServing; // without SA_RESTART: the loop's wait returns at once
         sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR2, &action, &m_previous);
+        for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &action, &m_previous[i]);
+        action.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &action, &m_previous[std::size(EndingSignals)]);
     }
-    ~WakeSignal() { sigaction(SIGUSR2, &m_previous, nullptr); }
-    WakeSignal(const WakeSignal&) = delete;
-    WakeSignal& operator=(const WakeSignal&) = delete;
+    ~SignalHandlers() {
+        for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &m_previous[i], nullptr);
+        sigaction(SIGPIPE, &m_previous[std::size(EndingSignals)], nullptr);
+        servedSession = nullptr;
+    }
+    SignalHandlers(const SignalHandlers&) = delete;
+    SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+    // Whether a signal ended serving.
+    static bool Signalled() { return endingSignal != 0; }
 
 private:
-    struct sigaction m_previous;
+    struct sigaction m_previous[std::size(EndingSignals) + 1];
 };
 
 struct SessionDeleter {
@@ -367,11 +405,9 @@ using SessionHandle = std::unique_ptr<fuse_session, SessionDeleter>;
 // libfuse, if it is still there; nothing is done when it is gone already).
 class MountedView {
 public:
-    MountedView(fuse_session* session, const QByteArray& mountPoint, const LogCapture& log) : m_session(session) {
-        if (fuse_session_mount(session, mountPoint.constData()) != 0)
-            throw AppError(
-                QStringLiteral("Cannot mount at \"%1\". %2").arg(PathForDisplay(PathFromBytes(mountPoint)), log.Last()),
-                {"CANNOT_MOUNT", PathFromBytes(mountPoint), {log.Last()}});
+    MountedView(fuse_session* session, const QString& mountPoint, const LogCapture& log) : m_session(session) {
+        if (fuse_session_mount(session, PathToBytes(mountPoint).constData()) != 0)
+            RefuseMountPoint(mountPoint, log.Last());
     }
     ~MountedView() { fuse_session_unmount(m_session); }
     MountedView(const MountedView&) = delete;
@@ -379,52 +415,6 @@ public:
 
 private:
     fuse_session* m_session;
-};
-
-// Serves the file system's requests on its own thread (libfuse adds workers as reads come in) and
-// sends SIGUSR1 to the thread that started it when it stops.
-class ServingThread {
-public:
-    explicit ServingThread(fuse_session* session)
-        : m_session(session), m_starter(pthread_self()), m_thread([this] { Serve(); }) {}
-    ~ServingThread() { Stop(); }
-    ServingThread(const ServingThread&) = delete;
-    ServingThread& operator=(const ServingThread&) = delete;
-
-    bool Ended() const { return m_ended.load(); }
-
-    // Waits until serving ends by itself (the view was unmounted).
-    void Join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // Ends serving while the view is still mounted.
-    void Stop() {
-        if (!m_thread.joinable())
-            return;
-        fuse_session_exit(m_session);
-        const WakeSignal wake;
-        while (!m_ended.load()) {
-            pthread_kill(m_thread.native_handle(), SIGUSR2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_thread.join();
-    }
-
-private:
-    void Serve() {
-        const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
-                                                                                    fuse_loop_cfg_destroy);
-        fuse_session_loop_mt(m_session, config.get());
-        m_ended.store(true);
-        pthread_kill(m_starter, SIGUSR1);
-    }
-
-    fuse_session* m_session;
-    pthread_t m_starter;
-    std::atomic<bool> m_ended{false};
-    std::thread m_thread;
 };
 
 // Unmounts the view unless it is in use; on failure returns the reason.
@@ -456,6 +446,16 @@ QString UnmountUnlessBusy(const QByteArray& mountPoint) {
     return QStringLiteral("fusermount3 could not unmount it.");
 }
 
+// Every file a program holds open in the view holds one here: the soft limit goes up to the hard
+// one, so that one program's many open files leave room for the others.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 void CheckFuseDevice() {
     struct stat attributes {};
     if (::stat("/dev/fuse", &attributes) != 0) {
@@ -471,6 +471,7 @@ void CheckFuseDevice() {
 
 void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
+    RaiseDescriptorLimit();
     const QByteArray at = PathToBytes(mountPoint);
     const LogCapture log;
     const char* options[] = {"tolvane-cli", "-o", "ro,default_permissions,fsname=tolvane,subtype=tolvane"};
@@ -480,24 +481,23 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     const SessionHandle session(fuse_session_new(&arguments, &operations, sizeof operations, &served));
     fuse_opt_free_args(&arguments);
     if (!session)
-        throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, log.Last()),
-                       {"CANNOT_MOUNT", mountPoint, {log.Last()}});
+        RefuseMountPoint(mountPoint, log.Last());
     served.session = session.get();
 
-    const BlockedSignals signals;
-    const MountedView mountedView(session.get(), at, log);
-    ServingThread serving(session.get());
+    const SignalHandlers signals(session.get());
+    const MountedView mountedView(session.get(), mountPoint, log);
     mounted();
-    if (signals.Wait() == SIGUSR1) {
-        serving.Join(); // unmounted from outside
+    // libfuse adds workers as requests come in; the loop ends on a signal or when the view is
+    // unmounted from outside.
+    const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
+                                                                                fuse_loop_cfg_destroy);
+    fuse_session_loop_mt(session.get(), config.get());
+    if (!SignalHandlers::Signalled())
         return;
-    }
     const QString failure = UnmountUnlessBusy(at);
-    if (failure.isEmpty() || serving.Ended()) {
-        serving.Join();
+    if (failure.isEmpty())
         return;
-    }
-    serving.Stop();
+    // The view is detached as this returns.
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")
                        .arg(mountPoint, failure.endsWith(u'.') ? failure : failure + u'.'),

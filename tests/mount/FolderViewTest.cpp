@@ -69,7 +69,7 @@ protected:
         EXPECT_EQ(view.OpenFolder(node, folder), 0);
         std::vector<std::string> names;
         for (const ListedEntry& entry : folder.entries)
-            names.push_back(entry.viewName);
+            names.push_back(view.ViewName(entry));
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -277,6 +277,40 @@ TEST_F(FolderViewTest, ANameTakenByAnotherFileGetsAnotherNode) {
     EXPECT_EQ(Names(*view, Walk(*view, "sub")), (std::vector<std::string>{"deeper", "song.SMP", "song.mp3"}));
 }
 
+TEST_F(FolderViewTest, AnInodeNumberGivenToALaterFileGetsANewNodeAndTheOldNameIsDropped) {
+    const auto view = View(ViewDirection::ToMp3);
+    WriteAll(Path("old.txt"), "the old file");
+    struct stat old {};
+    ASSERT_EQ(::stat(Bytes("old.txt").constData(), &old), 0);
+    const NodeId oldNode = Walk(*view, "old.txt");
+    ASSERT_NE(oldNode, 0u);
+    ASSERT_TRUE(view->TakeStaleNames().empty());
+    // Remove it and create files until one gets its inode number.
+    ASSERT_EQ(::unlink(Bytes("old.txt").constData()), 0);
+    std::string recycled;
+    for (int i = 0; i < 10'000 && recycled.empty(); ++i) {
+        const std::string name = "new" + std::to_string(i) + ".txt";
+        WriteAll(Path(name.c_str()), QByteArray::fromStdString("the new file " + name));
+        struct stat created {};
+        ASSERT_EQ(::stat(Bytes(name.c_str()).constData(), &created), 0);
+        if (created.st_ino == old.st_ino)
+            recycled = name;
+    }
+    ASSERT_FALSE(recycled.empty()) << "the file system never gave the inode number again";
+    const NodeId newNode = Walk(*view, recycled);
+    EXPECT_NE(newNode, oldNode);
+    const std::vector<StaleName> stale = view->TakeStaleNames();
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0].parent, RootNode);
+    EXPECT_EQ(stale[0].viewName, "old.txt");
+    EXPECT_EQ(stale[0].node, oldNode);
+    OpenedFile opened;
+    EXPECT_EQ(view->OpenFile(oldNode, opened), -ESTALE);
+    const std::unique_ptr<ViewFile> file = Open(*view, recycled);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadAt(*file, 100, 0), QByteArray::fromStdString("the new file " + recycled));
+}
+
 TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchanged) {
     const auto view = View(ViewDirection::ToMp3);
     const NodeId node = Walk(*view, "sub/song.mp3");
@@ -284,22 +318,20 @@ TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchanged) {
         const char* what;
         std::function<void()> change;
         bool keepCache;
-        bool attributesChanged;
     };
     const QByteArray other = Transformed(RandomBytes(m_plain.size(), 9), true);
     const Step steps[] = {
-        {"first open", [] {}, false, false},
-        {"unchanged", [] {}, true, false},
-        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false, true},
-        {"unchanged again", [] {}, true, false},
-        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false, true},
+        {"first open", [] {}, false},
+        {"unchanged", [] {}, true},
+        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false},
+        {"unchanged again", [] {}, true},
+        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false},
     };
     for (const Step& step : steps) {
         step.change();
         OpenedFile opened;
         ASSERT_EQ(view->OpenFile(node, opened), 0) << step.what;
         EXPECT_EQ(opened.keepCache, step.keepCache) << step.what;
-        EXPECT_EQ(opened.attributesChanged, step.attributesChanged) << step.what;
     }
 }
 
