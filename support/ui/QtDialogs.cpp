@@ -4,6 +4,7 @@
 #include "PathBytes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -23,6 +24,20 @@ QMessageBox::Icon ToQt(Dialogs::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The folder of the file or folder chosen last in a dialog of this process; empty before the first.
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Where a dialog starts when its caller names no folder: the folder used last, else the user's home
+// (never the folder the program happened to be started from).
+QString StartFolder(const QString& requested) {
+    if (!requested.isEmpty())
+        return requested;
+    return LastFolder().isEmpty() ? QDir::homePath() : LastFolder();
+}
+
 // The texts are shown as they are: a file name or a translated text that looks like markup must
 // not turn the message into rich text, which would also join its lines.
 int RunMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -34,7 +49,10 @@ int RunMessageBox(QMessageBox::Icon icon, const QString& title, const QString& t
 }
 
 std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder,
+    // A full initial name opens its own folder.
+    const bool fullName = QFileInfo(request.initialFileName).isAbsolute();
+    QFileDialog dialog(QApplication::activeWindow(), request.title,
+                       fullName ? request.initialFolder : StartFolder(request.initialFolder),
                        QtFileFilter(request.filter));
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(request.defaultExtension);
@@ -48,7 +66,9 @@ std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileD
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return PathFromQtName(dialog.selectedFiles().constFirst());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    LastFolder() = QFileInfo(chosen).path();
+    return PathFromQtName(chosen);
 }
 } // namespace
 
@@ -80,8 +100,10 @@ std::optional<QString> QtDialogs::SaveFile(const FileRequest& request) {
 }
 
 std::optional<QString> QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    const QString folder =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, StartFolder(initialFolder));
     if (folder.isEmpty())
         return std::nullopt;
+    LastFolder() = folder;
     return PathFromQtName(folder);
 }
