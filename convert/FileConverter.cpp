@@ -141,8 +141,8 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
     Mp3Sniffer sniffer;
     {
         const ProgressSteps steps = ProgressStepsFor(input.Info().st_size);
-        ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3,
-                            MessageText(Text::PLEASE_WAIT), false);
+        ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3, MessageText(Text::PLEASE_WAIT),
+                            false);
         unsigned char* const buffer = ChunkBuffer();
         qint64 position = 0;
         qint64 stepped = 0;

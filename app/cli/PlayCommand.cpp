@@ -23,7 +23,6 @@ constexpr int BarWidth = 30;
 constexpr int MeterMax = 90;
 constexpr std::uint32_t OutputRate = 44100;
 
-
 // The layer with its plug-ins, from the start of the command to its end.
 class AudioSession {
 public:

@@ -10,4 +10,3 @@ TEST(LevelToDecibels, MapsLinearLevelsToTheMeterScale) {
     for (const auto& [level, decibels] : cases)
         EXPECT_EQ(LevelToDecibels(level), decibels) << level;
 }
-

@@ -112,9 +112,7 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1) << result.out.toStdString();
-    EXPECT_EQ(
-        result.err,
-        S("tolvane-cli: Cannot open file \"%1\". Permiso denegado\n").arg(File("locked.key")));
+    EXPECT_EQ(result.err, S("tolvane-cli: Cannot open file \"%1\". Permiso denegado\n").arg(File("locked.key")));
     EXPECT_TRUE(result.out.isEmpty());
 }
 
@@ -639,8 +637,9 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
 
     result = runShell(S("./tolvane-cli convert \"$(printf 'canci\\363n.mp3')\" \"$(printf 'no\\351/x.smp')\""));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("tolvane-cli: Cannot create file \"%1/no\\xE9/x.smp\". No existe el archivo o el directorio\n")
-                              .arg(m_dir.path()));
+    EXPECT_EQ(result.err,
+              S("tolvane-cli: Cannot create file \"%1/no\\xE9/x.smp\". No existe el archivo o el directorio\n")
+                  .arg(m_dir.path()));
 
     // A language file whose name is Latin-1, recorded in the settings file byte for byte.
     TLanguage english = Spanish();
