@@ -249,11 +249,12 @@ TEST_F(CliLanguageRuns, HelpStaysEnglishAndSaysWhichLanguageTheMessagesUse) {
     Result result = Run({S("--help")});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.contains(S("Messages are in Spanish (the built-in texts)"))) << result.out.toStdString();
+    // The pointer to the help after a usage error is in the language of the run.
+    EXPECT_EQ(Run({S("frob")}).err, S("tolvane-cli: comando desconocido 'frob'\nPruebe 'tolvane-cli --help'.\n"));
     ASSERT_TRUE(QFile::copy(EnglishFile, File("eng.lan")));
     WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=eng.lan\r\n");
     result = Run({S("--help")});
     EXPECT_TRUE(result.out.contains(S("Messages are in English (%1)").arg(File("eng.lan"))))
         << result.out.toStdString();
-    // The hint after a usage error stays English, as most tools have it.
     EXPECT_EQ(Run({S("frob")}).err, S("tolvane-cli: unknown command 'frob'\nTry 'tolvane-cli --help'.\n"));
 }
