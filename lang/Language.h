@@ -243,7 +243,7 @@ QString FormatText(const QString& format, const QStringList& arguments);
 std::optional<Text> MessageEntry(const char* key);
 
 // The system's description of an error number in the language in use: the table's entry for the
-// common ones, else the C library's text; our own numbers (NotARegularFile, FileTooLarge) too.
+// common ones, else the C library's text (FileErrorCause, which also describes our own numbers).
 QString SystemReason(int error);
 
 // The audio layer's description of one of its error codes in the language in use; the layer's
