@@ -30,7 +30,6 @@ constexpr qint64 ChunkSize = 256 * BlockSize;
 // The chunk's buffer starts on a page: on some processors the kernel copies from the page cache
 // into such a buffer several times faster than into one that starts elsewhere in a page.
 constexpr std::size_t PageSize = 4096;
-const QString ProgressCaption = QStringLiteral("Por favor espere ...");
 
 qint64 Blocks(qint64 bytes, qint64 blockSize) {
     return (bytes + blockSize - 1) / blockSize;
@@ -142,7 +141,8 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
     Mp3Sniffer sniffer;
     {
         const ProgressSteps steps = ProgressStepsFor(input.Info().st_size);
-        ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3, ProgressCaption, false);
+        ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3, MessageText(Text::PLEASE_WAIT),
+                            false);
         unsigned char* const buffer = ChunkBuffer();
         qint64 position = 0;
         qint64 stepped = 0;

@@ -131,7 +131,7 @@ private:
         if (file.run->Ended())
             return;
         if (!m_window)
-            m_window = MakeNormalizeProgress(QStringLiteral("Nivelando volumen ..."));
+            m_window = MakeNormalizeProgress(MessageText(Text::LEVELLING_FILES));
         file.run->Start();
     }
 

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Language.h"
 
+#include "FileErrors.h"
+
+#include <cerrno>
+#include <utility>
+
 namespace {
 
 struct Entry {
@@ -107,13 +112,13 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "CLI_NOT_LEVELLED"}, u"No se normalizó: %s"},
     {{"MESSAGES", "CLI_WRONG_KEY"}, u"(¿clave equivocada?)"},
     {{"MESSAGES", "CLI_STDOUT_FAILED"}, u"No se puede escribir en la salida estándar. %s"},
-    {{"MESSAGES", "CANNOT_OPEN_FILE"}, u"No se puede abrir el archivo. %s"},
-    {{"MESSAGES", "CANNOT_CREATE_FILE"}, u"No se puede crear el archivo. %s"},
-    {{"MESSAGES", "CANNOT_READ_FILE"}, u"No se puede leer el archivo. %s"},
-    {{"MESSAGES", "CANNOT_WRITE_FILE"}, u"No se puede escribir el archivo. %s"},
+    {{"MESSAGES", "CANNOT_OPEN_FILE"}, u"Cannot open file \"%s\". %s"},
+    {{"MESSAGES", "CANNOT_CREATE_FILE"}, u"Cannot create file \"%s\". %s"},
+    {{"MESSAGES", "CANNOT_READ_FILE"}, u"Cannot read file \"%s\". %s"},
+    {{"MESSAGES", "CANNOT_WRITE_FILE"}, u"Cannot write file \"%s\". %s"},
     {{"MESSAGES", "NOT_A_REGULAR_FILE"}, u"No es un archivo regular."},
-    {{"MESSAGES", "UNABLE_TO_WRITE"}, u"No se puede escribir en el archivo. %s"},
-    {{"MESSAGES", "NOT_AN_INTEGER"}, u"'%s' no es un número entero válido."},
+    {{"MESSAGES", "UNABLE_TO_WRITE"}, u"Unable to write to %s. %s"},
+    {{"MESSAGES", "NOT_AN_INTEGER"}, u"'%s' is not a valid integer value."},
     {{"MESSAGES", "CANNOT_CREATE_FOLDER"}, u"No se puede crear la carpeta. %s"},
     {{"MESSAGES", "CANNOT_WRITE_FOLDER"}, u"No se puede escribir en la carpeta. %s"},
     {{"MESSAGES", "FILE_TOO_LARGE"}, u"El archivo ocupa más de %s MiB."},
@@ -133,44 +138,65 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "GAIN_ENDED_ABNORMALLY"}, u"%s terminó de forma anormal."},
     {{"MESSAGES", "GAIN_EXIT_STATUS"}, u"%s terminó con el estado de salida %s."},
     {{"MESSAGES", "GAIN_ARGUMENT"}, u"No se puede pasar el archivo al programa de normalización. %s"},
-    {{"MESSAGES", "AUDIO_ERROR_UNKNOWN"}, u"algún otro problema desconocido"},
-    {{"MESSAGES", "AUDIO_ERROR_0"}, u"todo está bien"},
-    {{"MESSAGES", "AUDIO_ERROR_1"}, u"error de memoria"},
-    {{"MESSAGES", "AUDIO_ERROR_2"}, u"no se puede abrir el archivo"},
-    {{"MESSAGES", "AUDIO_ERROR_3"}, u"no se encuentra un controlador de sonido libre"},
-    {{"MESSAGES", "AUDIO_ERROR_4"}, u"se perdió el búfer de la muestra"},
-    {{"MESSAGES", "AUDIO_ERROR_5"}, u"identificador no válido"},
-    {{"MESSAGES", "AUDIO_ERROR_6"}, u"formato de muestra no admitido"},
-    {{"MESSAGES", "AUDIO_ERROR_7"}, u"posición no válida"},
-    {{"MESSAGES", "AUDIO_ERROR_8"}, u"BASS_Init no se llamó con éxito"},
-    {{"MESSAGES", "AUDIO_ERROR_9"}, u"BASS_Start no se llamó con éxito"},
-    {{"MESSAGES", "AUDIO_ERROR_14"}, u"ya inicializado, en pausa o similar"},
-    {{"MESSAGES", "AUDIO_ERROR_18"}, u"no hay un canal libre"},
-    {{"MESSAGES", "AUDIO_ERROR_19"}, u"se indicó un tipo no válido"},
-    {{"MESSAGES", "AUDIO_ERROR_20"}, u"se indicó un parámetro no válido"},
-    {{"MESSAGES", "AUDIO_ERROR_21"}, u"sin soporte 3D"},
-    {{"MESSAGES", "AUDIO_ERROR_22"}, u"sin soporte EAX"},
-    {{"MESSAGES", "AUDIO_ERROR_23"}, u"número de dispositivo no válido"},
-    {{"MESSAGES", "AUDIO_ERROR_24"}, u"no se está reproduciendo"},
-    {{"MESSAGES", "AUDIO_ERROR_25"}, u"frecuencia de muestreo no válida"},
-    {{"MESSAGES", "AUDIO_ERROR_27"}, u"el stream no es un stream de archivo"},
-    {{"MESSAGES", "AUDIO_ERROR_29"}, u"no hay voces de hardware disponibles"},
-    {{"MESSAGES", "AUDIO_ERROR_31"}, u"la música MOD no tiene datos de secuencia"},
-    {{"MESSAGES", "AUDIO_ERROR_32"}, u"no se pudo abrir una conexión a internet"},
-    {{"MESSAGES", "AUDIO_ERROR_33"}, u"no se pudo crear el archivo"},
-    {{"MESSAGES", "AUDIO_ERROR_34"}, u"los efectos no están disponibles"},
-    {{"MESSAGES", "AUDIO_ERROR_37"}, u"los datos pedidos no están disponibles"},
-    {{"MESSAGES", "AUDIO_ERROR_38"}, u"el canal es o no es un \"canal de decodificación\""},
-    {{"MESSAGES", "AUDIO_ERROR_39"}, u"no está instalada una versión suficiente de DirectX"},
-    {{"MESSAGES", "AUDIO_ERROR_40"}, u"se agotó el tiempo de la conexión"},
-    {{"MESSAGES", "AUDIO_ERROR_41"}, u"formato de archivo no admitido"},
-    {{"MESSAGES", "AUDIO_ERROR_42"}, u"altavoz no disponible"},
-    {{"MESSAGES", "AUDIO_ERROR_43"}, u"versión de BASS no válida (la usan los complementos)"},
-    {{"MESSAGES", "AUDIO_ERROR_44"}, u"el códec no está disponible o no se admite"},
-    {{"MESSAGES", "AUDIO_ERROR_45"}, u"el canal o el archivo ha terminado"},
-    {{"MESSAGES", "AUDIO_ERROR_46"}, u"el dispositivo está ocupado"},
+    {{"MESSAGES", "AUDIO_ERROR_UNKNOWN"}, u"some other mystery problem"},
+    {{"MESSAGES", "AUDIO_ERROR_0"}, u"all is OK"},
+    {{"MESSAGES", "AUDIO_ERROR_1"}, u"memory error"},
+    {{"MESSAGES", "AUDIO_ERROR_2"}, u"can't open the file"},
+    {{"MESSAGES", "AUDIO_ERROR_3"}, u"can't find a free sound driver"},
+    {{"MESSAGES", "AUDIO_ERROR_4"}, u"the sample buffer was lost"},
+    {{"MESSAGES", "AUDIO_ERROR_5"}, u"invalid handle"},
+    {{"MESSAGES", "AUDIO_ERROR_6"}, u"unsupported sample format"},
+    {{"MESSAGES", "AUDIO_ERROR_7"}, u"invalid position"},
+    {{"MESSAGES", "AUDIO_ERROR_8"}, u"BASS_Init has not been successfully called"},
+    {{"MESSAGES", "AUDIO_ERROR_9"}, u"BASS_Start has not been successfully called"},
+    {{"MESSAGES", "AUDIO_ERROR_14"}, u"already initialized/paused/whatever"},
+    {{"MESSAGES", "AUDIO_ERROR_18"}, u"can't get a free channel"},
+    {{"MESSAGES", "AUDIO_ERROR_19"}, u"an illegal type was specified"},
+    {{"MESSAGES", "AUDIO_ERROR_20"}, u"an illegal parameter was specified"},
+    {{"MESSAGES", "AUDIO_ERROR_21"}, u"no 3D support"},
+    {{"MESSAGES", "AUDIO_ERROR_22"}, u"no EAX support"},
+    {{"MESSAGES", "AUDIO_ERROR_23"}, u"illegal device number"},
+    {{"MESSAGES", "AUDIO_ERROR_24"}, u"not playing"},
+    {{"MESSAGES", "AUDIO_ERROR_25"}, u"illegal sample rate"},
+    {{"MESSAGES", "AUDIO_ERROR_27"}, u"the stream is not a file stream"},
+    {{"MESSAGES", "AUDIO_ERROR_29"}, u"no hardware voices available"},
+    {{"MESSAGES", "AUDIO_ERROR_31"}, u"the MOD music has no sequence data"},
+    {{"MESSAGES", "AUDIO_ERROR_32"}, u"no internet connection could be opened"},
+    {{"MESSAGES", "AUDIO_ERROR_33"}, u"couldn't create the file"},
+    {{"MESSAGES", "AUDIO_ERROR_34"}, u"effects are not available"},
+    {{"MESSAGES", "AUDIO_ERROR_37"}, u"requested data is not available"},
+    {{"MESSAGES", "AUDIO_ERROR_38"}, u"the channel is/isn't a \"decoding channel\""},
+    {{"MESSAGES", "AUDIO_ERROR_39"}, u"a sufficient DirectX version is not installed"},
+    {{"MESSAGES", "AUDIO_ERROR_40"}, u"connection timedout"},
+    {{"MESSAGES", "AUDIO_ERROR_41"}, u"unsupported file format"},
+    {{"MESSAGES", "AUDIO_ERROR_42"}, u"unavailable speaker"},
+    {{"MESSAGES", "AUDIO_ERROR_43"}, u"invalid BASS version (used by add-ons)"},
+    {{"MESSAGES", "AUDIO_ERROR_44"}, u"codec is not available/supported"},
+    {{"MESSAGES", "AUDIO_ERROR_45"}, u"the channel/file has ended"},
+    {{"MESSAGES", "AUDIO_ERROR_46"}, u"the device is busy"},
     {{"MESSAGES", "LEVELLING_FILES"}, u"Nivelando volumen ..."},
     {{"MESSAGES", "BAD_JOBS"}, u"--jobs necesita un número entero de 1 o más, no '%s'"},
+    {{"MESSAGES", "PROGRESS_CANCEL"}, u"Cancelar"},
+    {{"MESSAGES", "FILTER_SUPPORTED_FILES"}, u"Archivos soportados (.smp y .mp3)"},
+    {{"MESSAGES", "FILTER_MP3_FILES"}, u"Archivos .mp3"},
+    {{"MESSAGES", "FILTER_SMP_FILES"}, u"Archivos .smp"},
+    {{"MESSAGES", "FILTER_LANGUAGE_FILES"}, u"Archivos de idioma"},
+    {{"MESSAGES", "CHOOSE_LANGUAGE"}, u"Elegir el idioma"},
+    {{"MESSAGES", "REPLACE_FILES_COUNT"}, u"Ya existen %s archivos %s que se reemplazarían."},
+    {{"MESSAGES", "LEVELLING_REWRITES_SOURCES"}, u"Al normalizar se reescriben los archivos MP3 origen."},
+    {{"MESSAGES", "CLI_TRY_HELP"}, u"Pruebe '%s --help'."},
+    {{"MESSAGES", "SYSTEM_ENOENT"}, u"No existe el archivo o el directorio"},
+    {{"MESSAGES", "SYSTEM_EACCES"}, u"Permiso denegado"},
+    {{"MESSAGES", "SYSTEM_EPERM"}, u"Operación no permitida"},
+    {{"MESSAGES", "SYSTEM_ENOSPC"}, u"No queda espacio en el dispositivo"},
+    {{"MESSAGES", "SYSTEM_EROFS"}, u"Sistema de archivos de solo lectura"},
+    {{"MESSAGES", "SYSTEM_EEXIST"}, u"El archivo ya existe"},
+    {{"MESSAGES", "SYSTEM_EISDIR"}, u"Es un directorio"},
+    {{"MESSAGES", "SYSTEM_ENOTDIR"}, u"No es un directorio"},
+    {{"MESSAGES", "SYSTEM_EBUSY"}, u"Dispositivo o recurso ocupado"},
+    {{"MESSAGES", "SYSTEM_EIO"}, u"Error de entrada/salida"},
+    {{"MESSAGES", "SYSTEM_EMLINK"}, u"Demasiados enlaces"},
+    {{"MESSAGES", "SYSTEM_ENAMETOOLONG"}, u"Nombre de archivo demasiado largo"},
 };
 
 } // namespace
@@ -186,11 +212,33 @@ std::optional<Text> MessageEntry(const char* key) {
     return std::nullopt;
 }
 
+QString SystemReason(int error) {
+    static constexpr std::pair<int, Text> Reasons[] = {
+        {ENOENT, Text::SYSTEM_ENOENT}, {EACCES, Text::SYSTEM_EACCES},   {EPERM, Text::SYSTEM_EPERM},
+        {ENOSPC, Text::SYSTEM_ENOSPC}, {EROFS, Text::SYSTEM_EROFS},     {EEXIST, Text::SYSTEM_EEXIST},
+        {EISDIR, Text::SYSTEM_EISDIR}, {ENOTDIR, Text::SYSTEM_ENOTDIR}, {EBUSY, Text::SYSTEM_EBUSY},
+        {EIO, Text::SYSTEM_EIO},       {EMLINK, Text::SYSTEM_EMLINK},   {ENAMETOOLONG, Text::SYSTEM_ENAMETOOLONG},
+    };
+    for (const auto& [number, entry] : Reasons)
+        if (number == error)
+            return MessageText(entry);
+    return FileErrorCause(error);
+}
+
+QString AudioErrorReason(int code) {
+    const QByteArray key = code == -1 ? QByteArray("AUDIO_ERROR_UNKNOWN") : "AUDIO_ERROR_" + QByteArray::number(code);
+    const std::optional<Text> entry = code < -1 ? std::nullopt : MessageEntry(key.constData());
+    return entry ? MessageText(*entry) : QStringLiteral("Unknown");
+}
+
 QString MessageOf(const QString& text, const ErrorEntry& entry) {
     const std::optional<Text> found = entry.key ? MessageEntry(entry.key) : std::nullopt;
     if (!found)
         return text;
-    const QString message = FormatText(MessageText(*found), entry.arguments);
+    QStringList arguments = entry.arguments;
+    if (entry.error != 0)
+        arguments.append(SystemReason(entry.error));
+    const QString message = FormatText(MessageText(*found), arguments);
     return entry.file.isEmpty() ? message : entry.file + QStringLiteral(": ") + message;
 }
 

@@ -168,8 +168,33 @@ enum class Text : int {
     // The progress of levelling the files of a conversion; a wrong number of gain programs at once.
     LEVELLING_FILES,
     BAD_JOBS,
+    // The progress window's cancel button; the file dialogs' filters and the language chooser's title.
+    PROGRESS_CANCEL,
+    FILTER_SUPPORTED_FILES,
+    FILTER_MP3_FILES,
+    FILTER_SMP_FILES,
+    FILTER_LANGUAGE_FILES,
+    CHOOSE_LANGUAGE,
+    // The questions before a batch: how many targets it replaces; the sources that levelling rewrites.
+    REPLACE_FILES_COUNT,
+    LEVELLING_REWRITES_SOURCES,
+    // The command line's pointer to its help after wrong usage.
+    CLI_TRY_HELP,
+    // The system's descriptions of the common error numbers.
+    SYSTEM_ENOENT,
+    SYSTEM_EACCES,
+    SYSTEM_EPERM,
+    SYSTEM_ENOSPC,
+    SYSTEM_EROFS,
+    SYSTEM_EEXIST,
+    SYSTEM_EISDIR,
+    SYSTEM_ENOTDIR,
+    SYSTEM_EBUSY,
+    SYSTEM_EIO,
+    SYSTEM_EMLINK,
+    SYSTEM_ENAMETOOLONG,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::BAD_JOBS) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::SYSTEM_ENAMETOOLONG) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {
@@ -216,6 +241,14 @@ QString FormatText(const QString& format, const QStringList& arguments);
 
 // The entry of a key in the section MESSAGES; none when the table has no such key.
 std::optional<Text> MessageEntry(const char* key);
+
+// The system's description of an error number in the language in use: the table's entry for the
+// common ones, else the C library's text (FileErrorCause, which also describes our own numbers).
+QString SystemReason(int error);
+
+// The audio layer's description of one of its error codes in the language in use; the layer's
+// "Unknown" for a code it does not have.
+QString AudioErrorReason(int code);
 
 // What an error says in the language in use: its language entry (after the name of the file it is
 // about) when it has one, else its text.

@@ -99,7 +99,9 @@ void ReadLanguageFile(const QString& fileName, TLanguage& language) {
     if (!content.bytes && content.error == ENOENT)
         return;
     if (!content.bytes)
-        throw unusable(MessageOf(FileErrorCause(content.error), FileErrorEntry(nullptr, {}, content.error)));
+        throw unusable(content.error > 0
+                           ? SystemReason(content.error)
+                           : MessageOf(FileErrorCause(content.error), FileErrorEntry(nullptr, {}, content.error)));
     const IniFile file(fileName, std::move(*content.bytes));
     bool holdsTexts = false;
     for (const Text entry : FileOrder) {

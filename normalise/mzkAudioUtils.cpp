@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mzkAudioUtils.h"
 
+#include "Language.h"
 #include "LevellingRun.h"
 #include "NormalizeProgress.h"
 #include "PathBytes.h"
@@ -22,8 +23,7 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
         if (run.Ended())
             return run.Outcome();
         // Declared after the run, the window goes first; the run then waits for its program.
-        const std::unique_ptr<NormalizeProgress> window =
-            MakeNormalizeProgress(QStringLiteral("Nivelando volumen ..."));
+        const std::unique_ptr<NormalizeProgress> window = MakeNormalizeProgress(MessageText(Text::LEVELLING_FILES));
         run.OnPercent([&window](int percent) { window->SetPercent(percent); });
         QCoreApplication::processEvents();
         run.Start();

@@ -8,11 +8,13 @@
 
 // The language entry that says an error in the user's language: its key in the section MESSAGES
 // of the language table, the file the error is about (named before the text) and the texts that
-// fill its "%s" placeholders in order. No key: the error has no entry.
+// fill its "%s" placeholders in order, followed by the system's description of an error number
+// when there is one (so that it is told in the language in use too). No key: the error has no entry.
 struct ErrorEntry {
     const char* key = nullptr;
     QString file;
     QStringList arguments;
+    int error = 0; // errno (or one of the numbers of FileErrors.h); 0: none
 };
 
 // An error whose message is one of the system's own texts. Handlers let it escape; the window's

@@ -54,7 +54,7 @@ ErrorEntry FileErrorEntry(const char* key, const QString& path, int error) {
         return {"NOT_A_REGULAR_FILE", path, {}};
     if (error == FileTooLarge)
         return {"FILE_TOO_LARGE", path, {QString::number(SmallFileLimit >> 20)}};
-    return {key, path, {SystemText(error)}};
+    return {key, {}, {PathForDisplay(path)}, error};
 }
 
 void ThrowFileError(FileError kind, const QString& path, int error) {

@@ -59,7 +59,7 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
 }
 
 [[noreturn]] void ThrowFolderError(const char* format, const char* entryKey, const QString& folder, int error) {
-    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entryKey, folder, {SystemText(error)}});
+    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entryKey, folder, {}, error});
 }
 
 void CopyMissingLanguages(const QString& userFolder) {
@@ -71,7 +71,7 @@ void CopyMissingLanguages(const QString& userFolder) {
         QFile language(shipped.filePath(name));
         if (!language.copy(target))
             throw AppError(QStringLiteral("Unable to write to %1. %2").arg(target, language.errorString()),
-                           {"UNABLE_TO_WRITE", target, {language.errorString()}});
+                           {"UNABLE_TO_WRITE", {}, {PathForDisplay(target), language.errorString()}});
     }
 }
 } // namespace

@@ -102,6 +102,7 @@ tolvane_test_program(app
         WindowLanguageTest.cpp
         WindowLayoutTest.cpp
         WindowStartTest.cpp
+        WindowTextsTest.cpp
     LIBRARIES appwindow test_sound
     DEPENDS tolvane)
 

@@ -2,7 +2,6 @@
 #include "CliOutput.h"
 
 #include "AppError.h"
-#include "FileErrors.h"
 #include "PathBytes.h"
 
 #include <cerrno>
@@ -23,7 +22,7 @@ bool Print(std::FILE* stream, QString text) {
 void PrintMessage(const QString& text) {
     // What a command prints is its result: output that is lost is an error, not a success.
     if (!Print(stdout, text))
-        throw AppError(Message(Text::CLI_STDOUT_FAILED, {SystemText(errno)}));
+        throw AppError(Message(Text::CLI_STDOUT_FAILED, {SystemReason(errno)}));
 }
 
 void PrintError(const QString& text) {

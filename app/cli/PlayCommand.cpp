@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppError.h"
-#include "AudioErrorText.h"
 #include "Bass.h"
 #include "CliOutput.h"
 #include "Codec.h"
@@ -24,13 +23,6 @@ constexpr int BarWidth = 30;
 constexpr int MeterMax = 90;
 constexpr std::uint32_t OutputRate = 44100;
 
-// The audio layer's description of an error in the language of the run.
-QString AudioErrorMessage(int code) {
-    const QByteArray key = code == -1 ? QByteArray("AUDIO_ERROR_UNKNOWN") : "AUDIO_ERROR_" + QByteArray::number(code);
-    const std::optional<Text> entry = MessageEntry(key.constData());
-    return entry ? Message(*entry) : AudioErrorText(code);
-}
-
 // The layer with its plug-ins, from the start of the command to its end.
 class AudioSession {
 public:
@@ -39,7 +31,7 @@ public:
         if (!BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
             const int code = BASS_ErrorGetCode();
             AudioShutdown();
-            throw AppError(Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorMessage(code)}));
+            throw AppError(Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorReason(code)}));
         }
     }
     ~AudioSession() { AudioShutdown(); }
@@ -64,7 +56,7 @@ public:
     explicit PlayedFile(const QString& path) : m_stream(path) {
         if (!m_stream.Handle() || !BASS_ChannelPlay(m_stream.Handle(), true)) {
             QString error =
-                AboutFile(path, Message(Text::COULD_NOT_PLAY_FILE, {AudioErrorMessage(BASS_ErrorGetCode())}));
+                AboutFile(path, Message(Text::COULD_NOT_PLAY_FILE, {AudioErrorReason(BASS_ErrorGetCode())}));
             if (UnscramblesIntoNoMp3(path))
                 error += u' ' + Message(Text::CLI_WRONG_KEY);
             throw AppError(error);

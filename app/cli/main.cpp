@@ -56,7 +56,7 @@ QString CommandHelp(const CliCommand& command) {
 }
 
 int UsageFailure(const QString& message) {
-    PrintError(QStringLiteral("%1\nTry '%2 --help'.").arg(message, Program));
+    PrintError(message + u'\n' + Message(Text::CLI_TRY_HELP, {Program}));
     return ExitUsage;
 }
 

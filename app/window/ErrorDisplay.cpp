@@ -3,6 +3,7 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
+#include "Language.h"
 
 QString WithFullStop(const QString& message) {
     return message.endsWith(u'.') ? message : message + u'.';
@@ -14,7 +15,7 @@ void ShowError(const QString& message) {
 
 QString ErrorText(const std::exception& error) {
     if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->text();
+        return MessageOf(*appError);
     return QString::fromUtf8(error.what());
 }
 

@@ -11,7 +11,8 @@ QString WithFullStop(const QString& message);
 // The error box: critical icon, the application's title, the message with its full stop.
 void ShowError(const QString& message);
 
-// The system's text of an exception (AppError) or else its what().
+// What an exception says in the language in use (the language entry of an AppError, else its text)
+// or else its what().
 QString ErrorText(const std::exception& error);
 
 // Runs an action; an exception from it is shown in the error box instead of passed on.

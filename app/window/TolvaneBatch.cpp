@@ -29,9 +29,6 @@ void TfrmTolvane::btnBatchConvertClick() {
         return;
     }
     const QString sourceExtension = ui->rbBatchToMp3->isChecked() ? QStringLiteral(".smp") : QStringLiteral(".mp3");
-    if (!Confirmed(FormatText(language[Text::REPLACE_FILES_WARNING], TargetExtension(sourceExtension))))
-        return;
-
     const bool scramble = ui->rbBatchToSmp->isChecked();
     BatchOutcome outcome = BatchOutcome::Completed;
     int notMp3 = 0; // files whose MP3 side does not look like MP3
@@ -44,6 +41,16 @@ void TfrmTolvane::btnBatchConvertClick() {
         if (BatchFiles->isEmpty()) {
             ShowMessage(Dialogs::Icon::Error, FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
             return;
+        }
+        // Asked only when there is something to replace.
+        const qsizetype existing = ExistingDestinations(*BatchFiles).size();
+        if (existing > 0) {
+            const QString target = TargetExtension(sourceExtension);
+            const QString count = FormatText(language[Text::REPLACE_FILES_COUNT], {QString::number(existing), target});
+            if (!Confirmed(WithLevellingNote(count + QStringLiteral("\r\n") +
+                                                 FormatText(language[Text::REPLACE_FILES_WARNING], target),
+                                             scramble)))
+                return;
         }
         outcome = ConvertBatch(
             *BatchFiles,

@@ -3,6 +3,7 @@
 // direction, and the conversion of one file that both commands use.
 #include "CommandSupport.h"
 #include "FileConverter.h"
+#include "FileNames.h"
 #include "Language.h"
 #include "LevelledConversions.h"
 #include "PathBytes.h"
@@ -46,6 +47,12 @@ bool TfrmTolvane::ConvertWithoutLevelling(const QString& source, const QString& 
     return looksLikeMp3;
 }
 
+QString TfrmTolvane::WithLevellingNote(const QString& question, bool mp3Sources) const {
+    if (!mp3Sources || !Levelling(1).enabled)
+        return question;
+    return CurrentLanguage()[Text::LEVELLING_REWRITES_SOURCES] + QStringLiteral("\r\n") + question;
+}
+
 LevellingPlan TfrmTolvane::Levelling(int jobs) const {
     return {.enabled = ui->chkNormalizar->isChecked(), .jobs = jobs, .interactive = true, .notLevelled = {}};
 }
@@ -65,11 +72,11 @@ void TfrmTolvane::btnConvertSingleClick() {
     request.title = FormatText(language[Text::CONVERT_TO], target);
     request.defaultExtension = target.mid(1);
     request.initialFileName = TargetFileName(source);
-    request.confirmOverwrite = true;
+    // The dialog does not ask about an existing file: the question below does, once.
     const std::optional<QString> dest = TheDialogs().SaveFile(request);
     if (!dest)
         return;
-    if (IsExistingFile(*dest) && !Confirmed(language[Text::OVERWRITE_PROMPT]))
+    if (IsExistingFile(*dest) && !Confirmed(WithLevellingNote(language[Text::OVERWRITE_PROMPT], IsMp3Name(source))))
         return;
     // A name with a target converts in the direction that target implies, so the result's name never
     // promises the other direction; only other names follow the radio buttons. A result that cannot be

@@ -30,8 +30,12 @@ namespace {
 constexpr int ClientWidth = 502;
 constexpr int ClientHeight = 288;
 
-const QString FileNameFilter =
-    QStringLiteral("Archivos soportados (.smp y .mp3)|*.smp;*.mp3|Archivos .mp3|*.mp3|Archivos .smp|*.smp");
+// Both types, ".mp3" only, ".smp" only, described in the language in use.
+QString FileNameFilter() {
+    return MessageText(Text::FILTER_SUPPORTED_FILES) + QStringLiteral("|*.smp;*.mp3|") +
+           MessageText(Text::FILTER_MP3_FILES) + QStringLiteral("|*.mp3|") + MessageText(Text::FILTER_SMP_FILES) +
+           QStringLiteral("|*.smp");
+}
 
 void WriteSpanishLanguageIfMissing() {
     const QString path = UserFolder() + QStringLiteral("spa.lan");
@@ -89,7 +93,6 @@ void TfrmTolvane::SetUpControls() {
     Timer->setInterval(100);
     Timer->start();
 
-    OpenDialog.filter = QStringLiteral("*.lan|*.lan");
     OpenDialog.defaultExtension = QStringLiteral("lan");
     OpenDialog.initialFileName = QStringLiteral("spa.lan");
     OpenDialog.fileMustExist = true;
@@ -138,7 +141,8 @@ void TfrmTolvane::ConnectHandlers() {
     connect(ui->edDirnameBrowse, &QToolButton::clicked, this, &TfrmTolvane::BrowseDirname);
 }
 
-// Each step runs even when an earlier one failed; a failure is shown in the error box. A user's
+// Each step runs even when an earlier one failed; a failure is shown in the error box. The language
+// is loaded before the key, so that every box is in the language in use. A user's
 // folder that cannot be created or written is shown once: the steps that would only add files
 // to it are left out, the key is still loaded.
 void TfrmTolvane::FormCreate() {
@@ -147,7 +151,6 @@ void TfrmTolvane::FormCreate() {
         PrepareUserFolder();
         userFolderReady = true;
     });
-    ShowingErrors([this] { LoadKey(); });
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
@@ -167,11 +170,13 @@ void TfrmTolvane::FormCreate() {
                     RecordLanguage(start.path);
                 return;
             } catch (const AppError& error) {
-                ShowError(error.text());
+                ShowError(ErrorText(error));
             }
         }
         ChooseLanguage();
     });
+    // After the language, so that a key file that cannot be loaded is told in it.
+    ShowingErrors([this] { LoadKey(); });
 }
 
 bool TfrmTolvane::eventFilter(QObject* watched, QEvent* event) {
@@ -193,11 +198,11 @@ void TfrmTolvane::OpenFile(const QString& fileName) {
 void TfrmTolvane::BrowseFileName() {
     const QFileInfo current(ui->edFileName->text());
     Dialogs::FileRequest request;
-    request.filter = FileNameFilter;
-    if (!ui->edFileName->text().isEmpty()) {
+    request.filter = FileNameFilter();
+    // A bare name in the edit names no folder: the dialog then starts where the last one ended.
+    if (current.isAbsolute())
         request.initialFolder = current.path();
-        request.initialFileName = current.fileName();
-    }
+    request.initialFileName = current.fileName();
     if (const std::optional<QString> chosen = TheDialogs().OpenFile(request))
         ui->edFileName->setText(*chosen);
 }

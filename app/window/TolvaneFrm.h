@@ -35,6 +35,7 @@ public:
     // Fills the table from a language file and sets the window's captions (and Qt's own texts) from it.
     void LoadLanguage(const QString& fileName, TLanguage& language);
     // Lets the user pick a language file; records its bare name and loads it into CurrentLanguage.
+    // Cancelled while no language is loaded, the built-in Spanish texts are used (nothing recorded).
     void ChooseLanguage();
     // Converts one file through the codec, levelling its MP3 side first (a ".mp3" source) or after
     // (a ".mp3" destination) when chkNormalizar is checked. Cancelled while the source is levelled,
@@ -70,6 +71,10 @@ private:
     void FitWindow();
     // The tooltips and accessible names of the picture-only controls.
     void SetHints(const TLanguage& language);
+    // The window's captions (and its hints) from a language.
+    void ShowLanguage(const TLanguage& language);
+    // The built-in texts as the language in use, for the window, the messages and Qt's own texts.
+    void UseBuiltInLanguage();
     void ConnectHandlers();
     void BrowseFileName();
     void BrowseDirname();
@@ -84,6 +89,9 @@ private:
     bool KeyReady();
     // ConvertFile without the levelling; whether the MP3 side looks like MP3.
     bool ConvertWithoutLevelling(const QString& source, const QString& dest, bool scramble);
+    // A question with, before it, the note that levelling rewrites the sources when chkNormalizar is
+    // checked and the sources are MP3 files.
+    QString WithLevellingNote(const QString& question, bool mp3Sources) const;
     // Levelling as chkNormalizar asks, with up to jobs gain programs at once.
     LevellingPlan Levelling(int jobs) const;
     // The edit that a drop of these data fills, or none when the window does not take them.

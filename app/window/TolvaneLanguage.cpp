@@ -11,6 +11,10 @@
 void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
     ReadLanguageFile(fileName, language);
     UseQtTranslation(fileName);
+    ShowLanguage(language);
+}
+
+void TfrmTolvane::ShowLanguage(const TLanguage& language) {
     setWindowTitle(language[Text::frmTolvane_CAPTION]);
     ui->gbSingleFile->setTitle(language[Text::gbSingleFile_CAPTION]);
     ui->btnConvertSingle->setText(language[Text::btnConvertSingle_CAPTION]);
@@ -31,16 +35,29 @@ void TfrmTolvane::LoadLanguage(const QString& fileName, TLanguage& language) {
 }
 
 void TfrmTolvane::ChooseLanguage() {
+    OpenDialog.title = MessageText(Text::CHOOSE_LANGUAGE);
+    OpenDialog.filter = MessageText(Text::FILTER_LANGUAGE_FILES) + QStringLiteral("|*.lan");
     OpenDialog.initialFolder = UserFolder();
     const std::optional<QString> chosen = TheDialogs().OpenFile(OpenDialog);
-    if (!chosen)
+    if (chosen)
+        OpenDialog.initialFileName = *chosen; // offered again at the next use
+    if (!chosen || !IsExistingFile(*chosen)) {
+        // Without a language yet, the built-in one throughout, not the form's captions beside its texts.
+        if (CurrentLanguage() == TLanguage())
+            UseBuiltInLanguage();
         return;
-    OpenDialog.initialFileName = *chosen; // offered again at the next use
-    if (!IsExistingFile(*chosen))
-        return;
+    }
     RecordLanguage(*chosen);
     TLanguage language;
     LoadLanguage(*chosen, language);
+    CurrentLanguage() = language;
+}
+
+void TfrmTolvane::UseBuiltInLanguage() {
+    TLanguage language;
+    GetDefaultLanguage(language);
+    UseQtTranslation(QStringLiteral("spa.lan"));
+    ShowLanguage(language);
     CurrentLanguage() = language;
 }
 

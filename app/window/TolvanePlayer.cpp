@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the selected file and the level meter of the main window.
-#include "AudioErrorText.h"
 #include "Dialogs.h"
 #include "FileNames.h"
 #include "Language.h"
@@ -13,7 +12,7 @@
 namespace {
 // The language text with the description of the layer's last error, in a plain message box.
 void ShowAudioError(Text message) {
-    const QString reason = AudioErrorText(BASS_ErrorGetCode());
+    const QString reason = AudioErrorReason(BASS_ErrorGetCode());
     TheDialogs().Message(Dialogs::Icon::None, ApplicationTitle(), FormatText(CurrentLanguage()[message], reason));
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "FitToContents.h"
 #include "Gauge.h"
+#include "Language.h"
 #include "ProgressArea.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QRect ScreenRect() {
 
 TMzkfrmProgress::TMzkfrmProgress(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), m_layout(new QVBoxLayout(this)),
+      m_btnCancelar(new QPushButton(MessageText(Text::PROGRESS_CANCEL), this)), m_layout(new QVBoxLayout(this)),
       m_savedWindow(QApplication::activeWindow()), m_savedFocus(QApplication::focusWidget()) {
     // The levels one under the other, 16 pixels from the sides; the cancel button centred at the
     // bottom, where it stays when levels close.

@@ -4,6 +4,7 @@
 #include "PathBytes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -23,6 +24,14 @@ QMessageBox::Icon ToQt(Dialogs::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Where a dialog starts when its caller names no folder: the folder used last, else the user's home
+// (never the folder the program happened to be started from).
+QString StartFolder(const QString& requested, const QString& lastFolder) {
+    if (!requested.isEmpty())
+        return requested;
+    return lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
+}
+
 // The texts are shown as they are: a file name or a translated text that looks like markup must
 // not turn the message into rich text, which would also join its lines.
 int RunMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -33,8 +42,12 @@ int RunMessageBox(QMessageBox::Icon icon, const QString& title, const QString& t
     return box.exec();
 }
 
-std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder,
+std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileDialog::AcceptMode mode,
+                                     QString& lastFolder) {
+    // A full initial name opens its own folder.
+    const bool fullName = QFileInfo(request.initialFileName).isAbsolute();
+    QFileDialog dialog(QApplication::activeWindow(), request.title,
+                       fullName ? request.initialFolder : StartFolder(request.initialFolder, lastFolder),
                        QtFileFilter(request.filter));
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(request.defaultExtension);
@@ -48,7 +61,9 @@ std::optional<QString> RunFileDialog(const Dialogs::FileRequest& request, QFileD
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return PathFromQtName(dialog.selectedFiles().constFirst());
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(chosen).path();
+    return PathFromQtName(chosen);
 }
 } // namespace
 
@@ -72,16 +87,18 @@ bool QtDialogs::Question(const QString& title, const QString& text) {
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
-    return RunFileDialog(request, QFileDialog::AcceptOpen);
+    return RunFileDialog(request, QFileDialog::AcceptOpen, m_lastFolder);
 }
 
 std::optional<QString> QtDialogs::SaveFile(const FileRequest& request) {
-    return RunFileDialog(request, QFileDialog::AcceptSave);
+    return RunFileDialog(request, QFileDialog::AcceptSave, m_lastFolder);
 }
 
 std::optional<QString> QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
+                                                             StartFolder(initialFolder, m_lastFolder));
     if (folder.isEmpty())
         return std::nullopt;
+    m_lastFolder = folder;
     return PathFromQtName(folder);
 }

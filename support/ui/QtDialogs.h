@@ -5,7 +5,9 @@
 
 class QWidget;
 
-// Dialogs shown with Qt's message boxes and file dialogs, owned by the active window.
+// Dialogs shown with Qt's message boxes and file dialogs, owned by the active window. A file or
+// folder dialog whose caller names no folder starts in the folder of the one chosen last through
+// this object, before that in the user's home.
 class QtDialogs final : public Dialogs {
 public:
     void Message(Icon icon, const QString& title, const QString& text) override;
@@ -13,6 +15,9 @@ public:
     std::optional<QString> OpenFile(const FileRequest& request) override;
     std::optional<QString> SaveFile(const FileRequest& request) override;
     std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override;
+
+private:
+    QString m_lastFolder;
 };
 
 // Turns a Windows-style filter "Description|*.a;*.b|..." into Qt's ";;"-separated form.

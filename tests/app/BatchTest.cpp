@@ -78,8 +78,7 @@ TEST_F(BatchTest, ConvertsTheSourceTypeOfTheFolderIntoSmallLetterTargets) {
     ASSERT_TRUE(QDir(Song("")).mkdir(S("sub")));
     WriteAll(Song("sub/d.smp"), Sample("d"));
     RecordingProgress progress;
-    dialogs.AnswerQuestion(true);
-    WatchEnabledAtNextDialog(); // the warning
+    WatchEnabledAtNextDialog(); // the closing message
     Click("btnBatchConvert");
 
     EXPECT_EQ(ReadAll(Song("a.mp3")), Transformed(Sample("a"), false));
@@ -89,10 +88,8 @@ TEST_F(BatchTest, ConvertsTheSourceTypeOfTheFolderIntoSmallLetterTargets) {
     EXPECT_FALSE(enabledDuringDialog);
     EXPECT_TRUE(window->isEnabled());
 
-    ASSERT_EQ(dialogs.History().size(), 2u);
-    EXPECT_EQ(dialogs.History()[0].kind, ScriptedDialogs::Shown::Kind::Question);
-    EXPECT_EQ(dialogs.History()[0].text, FormatText(Text(Text::REPLACE_FILES_WARNING), S(".mp3")));
-    EXPECT_TRUE(dialogs.History()[0].text.startsWith(S("Este proceso reemplazará los archivos .mp3 que")));
+    // Nothing to replace: no question.
+    ASSERT_EQ(dialogs.History().size(), 1u);
     EXPECT_EQ(LastShown().icon, Dialogs::Icon::Information);
     EXPECT_EQ(LastShown().title, ApplicationTitle());
     EXPECT_EQ(LastShown().text, S("La conversión ha terminado."));
@@ -113,11 +110,51 @@ TEST_F(BatchTest, TheOtherDirectionScramblesTheMp3Files) {
     WriteAll(Song("x.MP3"), Sample("x"));
     WriteAll(Song("y.smp"), "scrambled");
     Click("rbBatchToSmp");
-    dialogs.AnswerQuestion(true);
     Click("btnBatchConvert");
-    EXPECT_EQ(dialogs.History()[0].text, FormatText(Text(Text::REPLACE_FILES_WARNING), S(".smp")));
+    ASSERT_EQ(dialogs.History().size(), 1u) << "y.smp is no target";
     EXPECT_EQ(ReadAll(Song("x.smp")), Transformed(Sample("x"), true));
     EXPECT_EQ(ReadAll(Song("y.smp")), QByteArray("scrambled"));
+}
+
+// With targets to replace the question says how many, and that levelling rewrites the sources when
+// it does (MP3 sources with chkNormalizar checked); answered No, nothing is converted. Without
+// targets there is no question (ConvertsTheSourceTypeOfTheFolderIntoSmallLetterTargets).
+TEST_F(BatchTest, TheQuestionComesOnlyWhenTargetsExistAndSaysWhatHappens) {
+    WriteAll(Song("a.mp3"), Sample("a"));
+    WriteAll(Song("b.mp3"), Sample("b"));
+    WriteAll(Song("c.mp3"), Sample("c"));
+    WriteAll(Song("a.smp"), "old a");
+    WriteAll(Song("b.smp"), "old b");
+    WriteAll(Song("x.smp"), "old x");
+    const auto replace = [this](const char* target) -> QString {
+        return FormatText(Text(Text::REPLACE_FILES_COUNT), {S("2"), S(target)}) + S("\r\n") +
+               FormatText(Text(Text::REPLACE_FILES_WARNING), S(target));
+    };
+    const QString levelling = Text(Text::LEVELLING_REWRITES_SOURCES) + S("\r\n");
+    const struct {
+        const char* why;
+        const char* direction;
+        bool levelling;
+        QString question;
+    } cases[] = {
+        {"two of three targets exist", "rbBatchToSmp", false, replace(".smp")},
+        {"levelling rewrites the MP3 sources", "rbBatchToSmp", true, levelling + replace(".smp")},
+        {"levelling .smp sources levels only the results", "rbBatchToMp3", true, replace(".mp3")},
+    };
+    EXPECT_TRUE(replace(".smp").startsWith(S("Ya existen 2 archivos .smp")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Click(c.direction);
+        Control<QCheckBox>("chkNormalizar")->setChecked(c.levelling);
+        dialogs.AnswerQuestion(false);
+        const std::size_t before = dialogs.History().size();
+        Click("btnBatchConvert");
+        ASSERT_EQ(dialogs.History().size(), before + 1);
+        EXPECT_EQ(LastShown().kind, ScriptedDialogs::Shown::Kind::Question);
+        EXPECT_EQ(LastShown().text, c.question);
+        EXPECT_EQ(ReadAll(Song("a.smp")), QByteArray("old a")) << "answered No";
+        EXPECT_EQ(ReadAll(Song("a.mp3")), Sample("a")) << "answered No";
+    }
 }
 
 TEST_F(BatchTest, EachCheckStopsTheCommandWithItsMessage) {
@@ -133,8 +170,7 @@ TEST_F(BatchTest, EachCheckStopsTheCommandWithItsMessage) {
         {"an empty name", QString(), true, {}, S("No existe el directorio origen.")},
         {"a file", Song("only.mp3"), true, {}, S("No existe el directorio origen.")},
         {"no direction", Song(""), false, {}, S("No se ha seleccionado el tipo de conversión.")},
-        {"the warning answered No", Song(""), true, false, QString()},
-        {"no file of the source type", Song(""), true, true, S("No se encontraron archivos .smp a convertir.")},
+        {"no file of the source type", Song(""), true, {}, S("No se encontraron archivos .smp a convertir.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

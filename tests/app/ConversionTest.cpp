@@ -51,7 +51,7 @@ TEST_F(ConversionTest, TheProposalTitleAndCaptionsFollowTheSourceExtension) {
         EXPECT_EQ(shown.request.title, S(c.title));
         EXPECT_EQ(shown.request.initialFileName, File(c.proposal));
         EXPECT_EQ(shown.request.defaultExtension, S(c.defaultExtension));
-        EXPECT_TRUE(shown.request.confirmOverwrite);
+        EXPECT_FALSE(shown.request.confirmOverwrite) << "the program asks, once";
         EXPECT_EQ(shown.request.filter, QString());
         EXPECT_EQ(shown.request.initialFolder, QString());
         EXPECT_FALSE(enabledDuringDialog);
@@ -87,6 +87,8 @@ TEST_F(ConversionTest, TheControlThatHadTheFocusGetsItBackAfterACommand) {
     EXPECT_EQ(window->focusWidget(), Control<QLineEdit>("edFileName"));
 }
 
+// One question about an existing destination, the program's (the save dialog does not ask); with
+// levelling of an MP3 source it also says that the source is rewritten.
 TEST_F(ConversionTest, AnExistingDestinationIsConvertedOnlyAfterTheSecondYes) {
     const QByteArray original = Sample("Song");
     WriteAll(File("Song.smp"), original);
@@ -111,6 +113,20 @@ TEST_F(ConversionTest, AnExistingDestinationIsConvertedOnlyAfterTheSecondYes) {
     dialogs.AnswerQuestion(true);
     Click("btnConvertSingle");
     EXPECT_EQ(ReadAll(File("Song.mp3")), Transformed(original, false));
+    EXPECT_EQ(dialogs.History().size(), 5u);
+
+    // An MP3 source with levelling: the question says the source is rewritten.
+    WriteAll(File("track.mp3"), Sample("track"));
+    WriteAll(File("track.smp"), "old");
+    Type(File("track.mp3"));
+    Control<QCheckBox>("chkNormalizar")->setChecked(true);
+    dialogs.AnswerFile(File("track.smp"));
+    dialogs.AnswerQuestion(false);
+    Click("btnConvertSingle");
+    EXPECT_EQ(dialogs.History().back().kind, ScriptedDialogs::Shown::Kind::Question);
+    EXPECT_EQ(dialogs.History().back().text,
+              Text(Text::LEVELLING_REWRITES_SOURCES) + S("\r\n") + Text(Text::OVERWRITE_PROMPT));
+    EXPECT_EQ(ReadAll(File("track.smp")), QByteArray("old"));
 }
 
 TEST_F(ConversionTest, TheSourceAsDestinationFailsWithTheCreateErrorAndTheWindowIsEnabledAgain) {

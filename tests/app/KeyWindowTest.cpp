@@ -97,13 +97,13 @@ TEST_F(KeyWindowTest, NoConversionWithoutAKey) {
         QString reason;
     } cases[] = {
         {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(S("/dev/zero"), keyFile)); },
-         S("Cannot open file \"%1\". Not a regular file.").arg(keyFile)},
+         S("%1: No es un archivo regular.").arg(keyFile)},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(keyFile).constData(), 0600), 0); },
-         S("Cannot open file \"%1\". Not a regular file.").arg(keyFile)},
+         S("%1: No es un archivo regular.").arg(keyFile)},
         {"over 4 MiB", [&] { WriteAll(keyFile, goodKey + QByteArray(5 << 20, '\n')); },
-         S("File \"%1\" is larger than 4 MiB.").arg(keyFile)},
+         S("%1: El archivo ocupa más de 4 MiB.").arg(keyFile)},
         {"a number that is none", [&] { WriteAll(keyFile, KeyFileOf(MakeSettings({1})).replace("KEY=1", "KEY=1,zz")); },
-         S("%1, línea 6: 'zz' no es un número entero válido.").arg(keyFile)},
+         S("%1, línea 6: 'zz' is not a valid integer value.").arg(keyFile)},
     };
     ASSERT_TRUE(QDir(folder.Path()).mkdir(S("music")));
     WriteAll(File("music/a.mp3"), mp3);

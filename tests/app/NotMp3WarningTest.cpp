@@ -90,10 +90,9 @@ TEST_F(NotMp3WarningTest, ABatchEndsWithOneBoxThatCountsTheFiles) {
             WriteAll(folderPath + u'/' + name, RandomBytes(3000));
         Control<QLineEdit>("edDirname")->setText(folderPath);
         Click(c.direction);
-        dialogs.AnswerQuestion(true);
         const std::size_t before = dialogs.History().size();
         Click("btnBatchConvert");
-        ASSERT_EQ(dialogs.History().size(), before + 2) << "the replace warning and one box";
+        ASSERT_EQ(dialogs.History().size(), before + 1) << "one box (nothing to replace, no question)";
         const ScriptedDialogs::Shown& shown = dialogs.History().back();
         EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::Kind::Message);
         EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);

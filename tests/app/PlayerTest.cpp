@@ -172,7 +172,8 @@ TEST_F(PlayerTest, ASmpFileThatCannotBeOpenedGoesToTheErrorDisplay) {
     ASSERT_EQ(dialogs.History().size(), 1u);
     const ScriptedDialogs::Shown& shown = dialogs.History()[0];
     EXPECT_EQ(shown.icon, Dialogs::Icon::Error);
-    EXPECT_EQ(shown.text, QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
+    EXPECT_EQ(shown.text,
+              QStringLiteral("Cannot open file \"%1\". No existe el archivo o el directorio.").arg(missing));
     EXPECT_EQ(CurrentStream(), 0u);
     Tick();
     EXPECT_TRUE(PlayButton()->isEnabled());

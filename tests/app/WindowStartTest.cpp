@@ -23,17 +23,19 @@ TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
     ASSERT_EQ(dialogs.History().size(), 1u);
     const ScriptedDialogs::Shown& chooser = dialogs.History()[0];
     EXPECT_EQ(chooser.kind, ScriptedDialogs::Shown::Kind::OpenFile);
-    EXPECT_EQ(chooser.request.title, QString());
+    EXPECT_EQ(chooser.request.title, QStringLiteral("Elegir el idioma"));
     EXPECT_EQ(chooser.request.initialFolder, folder.Path());
     EXPECT_EQ(chooser.request.initialFileName, QStringLiteral("spa.lan"));
-    EXPECT_EQ(chooser.request.filter, QStringLiteral("*.lan|*.lan"));
+    EXPECT_EQ(chooser.request.filter, QStringLiteral("Archivos de idioma|*.lan"));
     EXPECT_EQ(chooser.request.defaultExtension, QStringLiteral("lan"));
     EXPECT_TRUE(chooser.request.fileMustExist);
 
-    // Cancelled: the form's captions, no texts.
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP <-> MP3"));
-    EXPECT_EQ(Caption(*window, "rbSingleToMp3"), QStringLiteral(".smp -> .mp3"));
-    EXPECT_EQ(CurrentLanguage(), TLanguage{});
+    // Cancelled: the built-in texts throughout, none of the form's captions beside them.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
+    EXPECT_EQ(Caption(*window, "rbSingleToMp3"), QStringLiteral("Desencriptar (.smp -> .mp3)"));
+    EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir"));
+    EXPECT_EQ(CurrentLanguage(), Defaults());
+    EXPECT_FALSE(Settings().contains("LANGUAGE")) << "nothing recorded: the next start asks again";
 }
 
 TEST_F(WindowTest, ChoosingSpaLanRecordsItAndLaterStartsLoadItFromTheProgramFolder) {
@@ -69,7 +71,7 @@ TEST_F(WindowTest, ALanguageChosenElsewhereIsRecordedByItsBareName) {
     CurrentLanguage() = TLanguage{};
     const auto next = Start();
     EXPECT_EQ(dialogs.History().size(), 2u);
-    EXPECT_EQ(next->windowTitle(), QStringLiteral("SMP <-> MP3"));
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3"));
 }
 
 // File names are bytes: a language file whose name is Latin-1 is chosen, recorded in the settings
@@ -169,12 +171,14 @@ TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
     dialogs.AnswerFile(File("spa.lan"));
     const auto window = Start();
 
-    ASSERT_FALSE(dialogs.History().empty());
-    const ScriptedDialogs::Shown& error = dialogs.History()[0];
+    // The language first (here chosen), then the key's error in it.
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    const ScriptedDialogs::Shown& error = dialogs.History()[1];
     EXPECT_EQ(error.kind, ScriptedDialogs::Shown::Kind::Message);
     EXPECT_EQ(error.icon, Dialogs::Icon::Error);
     EXPECT_EQ(error.title, ApplicationTitle());
-    EXPECT_EQ(error.text, File("HexKey.key") + QStringLiteral(", línea 6: 'zz' no es un número entero válido."));
+    EXPECT_EQ(error.text, File("HexKey.key") + QStringLiteral(", línea 6: 'zz' is not a valid integer value."));
 
     EXPECT_TRUE(QFile::exists(File("spa.lan")));
     EXPECT_TRUE(Control<QCheckBox>(*window, "chkNormalizar")->isHidden());
@@ -190,7 +194,7 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
     Start();
     ASSERT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(dialogs.History()[0].text,
-              QStringLiteral("Unable to write to ") + File("tolvane.ini") + QStringLiteral(". Is a directory."));
+              QStringLiteral("Unable to write to ") + File("tolvane.ini") + QStringLiteral(". Es un directorio."));
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
 }
 
@@ -209,7 +213,8 @@ TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
         {{QStringLiteral("DEBUG.mp3")}, Action::Run, QStringLiteral("DEBUG.mp3")},
         {{QStringLiteral("--"), QStringLiteral("-song.smp")}, Action::Run, QStringLiteral("-song.smp")},
         {{QStringLiteral("--"), QStringLiteral("-DEBUG")}, Action::Run, QStringLiteral("-DEBUG")},
-        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("a.smp")}, Action::Run,
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("a.smp")},
+         Action::Run,
          QStringLiteral("a.smp")},
         {{QStringLiteral("--help")}, Action::Help, std::nullopt},
         {{QStringLiteral("-h"), QStringLiteral("a.smp")}, Action::Help, std::nullopt},
@@ -262,16 +267,15 @@ TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStil
     dialogs.AnswerFile(std::nullopt);
     const auto window = Start();
 
-    // The folder's error, the key that could not be written, then the language chooser.
+    // The folder's error, the language chooser, then the key that could not be written.
     const QString user = install.Home() + QStringLiteral("blocked/tolvane");
     ASSERT_EQ(dialogs.History().size(), 3u);
     EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
-    EXPECT_EQ(dialogs.History()[0].text,
-              QStringLiteral("Cannot create folder \"") + user + QStringLiteral("\". Not a directory."));
-    EXPECT_EQ(dialogs.History()[1].text,
-              QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key. Not a directory."));
-    EXPECT_EQ(dialogs.History()[2].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    EXPECT_EQ(dialogs.History()[0].text, user + QStringLiteral(": No se puede crear la carpeta. No es un directorio."));
+    EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    EXPECT_EQ(dialogs.History()[2].text,
+              QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key. No es un directorio."));
     window->show();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("SMP <-> MP3")); // the title before a language is loaded
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3")); // the built-in language
 }

@@ -235,7 +235,7 @@ TEST_F(CliLanguageRuns, AMessageAboutOneFileBeginsWithItsName) {
         {{S("batch"), S("--to"), S("smp"), S("nofolder")},
          S("tolvane-cli: nofolder: No existe el directorio origen.\n")},
         {{S("--key"), S("missing.key"), S("key")},
-         S("tolvane-cli: %1: No se puede abrir el archivo. %2\n").arg(File("missing.key"), S(std::strerror(ENOENT)))},
+         S("tolvane-cli: Cannot open file \"%1\". No existe el archivo o el directorio\n").arg(File("missing.key"))},
         {{S("convert"), S("--to"), S("mp3"), S("noise.smp"), S("out.mp3")},
          S("tolvane-cli: out.mp3: El archivo resultante no parece MP3; ¿fue encriptado con otra clave?\n")},
     };
@@ -249,11 +249,12 @@ TEST_F(CliLanguageRuns, HelpStaysEnglishAndSaysWhichLanguageTheMessagesUse) {
     Result result = Run({S("--help")});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.contains(S("Messages are in Spanish (the built-in texts)"))) << result.out.toStdString();
+    // The pointer to the help after a usage error is in the language of the run.
+    EXPECT_EQ(Run({S("frob")}).err, S("tolvane-cli: comando desconocido 'frob'\nPruebe 'tolvane-cli --help'.\n"));
     ASSERT_TRUE(QFile::copy(EnglishFile, File("eng.lan")));
     WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=eng.lan\r\n");
     result = Run({S("--help")});
     EXPECT_TRUE(result.out.contains(S("Messages are in English (%1)").arg(File("eng.lan"))))
         << result.out.toStdString();
-    // The hint after a usage error stays English, as most tools have it.
     EXPECT_EQ(Run({S("frob")}).err, S("tolvane-cli: unknown command 'frob'\nTry 'tolvane-cli --help'.\n"));
 }

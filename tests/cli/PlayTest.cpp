@@ -71,10 +71,10 @@ TEST_F(PlayCommand, FilesThatCannotBePlayedEndWithTheLayersErrorText) {
         QStringList arguments;
         QString text;
     };
-    for (const Case& c : {Case{{S("--device"), S("0"), File("missing.mp3")}, S("no se puede abrir el archivo")},
-                          Case{{S("--device"), S("0"), File("noise.mp3")}, S("formato de archivo no admitido")},
-                          Case{{S("--device"), S("0"), File("missing.smp")}, S("No se puede abrir el archivo")},
-                          Case{{S("--device"), S("99"), File("noise.mp3")}, S("número de dispositivo no válido")}}) {
+    for (const Case& c : {Case{{S("--device"), S("0"), File("missing.mp3")}, S("(can't open the file)")},
+                          Case{{S("--device"), S("0"), File("noise.mp3")}, S("(unsupported file format)")},
+                          Case{{S("--device"), S("0"), File("missing.smp")}, S("Cannot open file")},
+                          Case{{S("--device"), S("99"), File("noise.mp3")}, S("(illegal device number)")}}) {
         const Result result = Run(QStringList{S("play")} + c.arguments);
         EXPECT_EQ(result.status, 1) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(result.err.contains(c.text)) << result.err.toStdString();

@@ -138,12 +138,12 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
     // A file that cannot be read fails; a key file that cannot be read is an error before anything.
     result = Run({S("check"), S("missing.smp"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("missing.smp"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: Cannot open file \"%1\". ").arg(File("missing.smp"))))
         << result.err.toStdString();
     EXPECT_TRUE(result.out.startsWith(S("song.smp: no parece MP3; lo desencripta"))) << result.out.toStdString();
     result = Run({S("check"), S("--key"), S("missing.key"), S("--key"), S("other.key"), S("song.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("missing.key"))))
+    EXPECT_TRUE(result.err.startsWith(S("tolvane-cli: Cannot open file \"%1\". ").arg(File("missing.key"))))
         << result.err.toStdString();
     EXPECT_EQ(result.out, QString());
 }
@@ -199,10 +199,10 @@ TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
         QString error;
     } cases[] = {
         {{S("--key"), S("other.key"), S("song.smp")},
-         S("tolvane-cli: song.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)\n")},
+         S("tolvane-cli: song.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)\n")},
         {{S("noise.smp")},
-         S("tolvane-cli: noise.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)\n")},
-        {{S("noise.mp3")}, S("tolvane-cli: noise.mp3: No se le pudo dar play (formato de archivo no admitido)\n")},
+         S("tolvane-cli: noise.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)\n")},
+        {{S("noise.mp3")}, S("tolvane-cli: noise.mp3: No se le pudo dar play (unsupported file format)\n")},
     };
     for (const auto& c : cases) {
         const Result result = Run(QStringList{S("play"), S("--device"), S("0")} + c.arguments);

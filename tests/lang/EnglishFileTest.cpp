@@ -19,11 +19,19 @@ TEST(EnglishFile, HoldsEveryEntryInEnglish) {
     ReadLanguageFile(path, english);
     TLanguage spanish;
     GetDefaultLanguage(spanish);
-    // Texts that are the same words in both languages.
-    const Text shared[] = {Text::frmKey_gbXORkey};
+    // The errors of files, numbers and the audio layer, whose Spanish defaults are the original
+    // program's English words; texts that are nearly the same words in both languages.
+    const Text original[] = {Text::CANNOT_OPEN_FILE,  Text::CANNOT_CREATE_FILE, Text::CANNOT_READ_FILE,
+                             Text::CANNOT_WRITE_FILE, Text::UNABLE_TO_WRITE,    Text::NOT_AN_INTEGER};
+    const auto isOriginal = [&original](Text entry) {
+        return std::find(std::begin(original), std::end(original), entry) != std::end(original) ||
+               (entry >= Text::AUDIO_ERROR_UNKNOWN && entry <= Text::AUDIO_ERROR_46);
+    };
     for (int i = 0; i < LanguageEntryCount; ++i) {
         const auto entry = static_cast<Text>(i);
-        if (std::find(std::begin(shared), std::end(shared), entry) == std::end(shared)) {
+        if (isOriginal(entry)) {
+            EXPECT_EQ(english[entry], spanish[entry]) << KeyOf(entry).Section << '/' << KeyOf(entry).Key;
+        } else if (entry != Text::frmKey_gbXORkey) {
             EXPECT_NE(english[entry], spanish[entry]) << KeyOf(entry).Section << '/' << KeyOf(entry).Key;
         }
         EXPECT_EQ(english[entry].count(QStringLiteral("%s")), spanish[entry].count(QStringLiteral("%s")))

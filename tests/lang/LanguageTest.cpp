@@ -122,13 +122,13 @@ CLI_MOUNT_SCRAMBLED=\"%s\" se muestra encriptado en \"%s\" hasta Ctrl-C o \"fuse
 CLI_NOT_LEVELLED=No se normalizó: %s
 CLI_WRONG_KEY=(¿clave equivocada?)
 CLI_STDOUT_FAILED=No se puede escribir en la salida estándar. %s
-CANNOT_OPEN_FILE=No se puede abrir el archivo. %s
-CANNOT_CREATE_FILE=No se puede crear el archivo. %s
-CANNOT_READ_FILE=No se puede leer el archivo. %s
-CANNOT_WRITE_FILE=No se puede escribir el archivo. %s
+CANNOT_OPEN_FILE=Cannot open file \"%s\". %s
+CANNOT_CREATE_FILE=Cannot create file \"%s\". %s
+CANNOT_READ_FILE=Cannot read file \"%s\". %s
+CANNOT_WRITE_FILE=Cannot write file \"%s\". %s
 NOT_A_REGULAR_FILE=No es un archivo regular.
-UNABLE_TO_WRITE=No se puede escribir en el archivo. %s
-NOT_AN_INTEGER=\'%s\' no es un número entero válido.
+UNABLE_TO_WRITE=Unable to write to %s. %s
+NOT_AN_INTEGER=\'%s\' is not a valid integer value.
 CANNOT_CREATE_FOLDER=No se puede crear la carpeta. %s
 CANNOT_WRITE_FOLDER=No se puede escribir en la carpeta. %s
 FILE_TOO_LARGE=El archivo ocupa más de %s MiB.
@@ -147,44 +147,65 @@ GAIN_NOT_STARTED=No se pudo ejecutar el programa de normalización.
 GAIN_ENDED_ABNORMALLY=%s terminó de forma anormal.
 GAIN_EXIT_STATUS=%s terminó con el estado de salida %s.
 GAIN_ARGUMENT=No se puede pasar el archivo al programa de normalización. %s
-AUDIO_ERROR_UNKNOWN=algún otro problema desconocido
-AUDIO_ERROR_0=todo está bien
-AUDIO_ERROR_1=error de memoria
-AUDIO_ERROR_2=no se puede abrir el archivo
-AUDIO_ERROR_3=no se encuentra un controlador de sonido libre
-AUDIO_ERROR_4=se perdió el búfer de la muestra
-AUDIO_ERROR_5=identificador no válido
-AUDIO_ERROR_6=formato de muestra no admitido
-AUDIO_ERROR_7=posición no válida
-AUDIO_ERROR_8=BASS_Init no se llamó con éxito
-AUDIO_ERROR_9=BASS_Start no se llamó con éxito
-AUDIO_ERROR_14=ya inicializado, en pausa o similar
-AUDIO_ERROR_18=no hay un canal libre
-AUDIO_ERROR_19=se indicó un tipo no válido
-AUDIO_ERROR_20=se indicó un parámetro no válido
-AUDIO_ERROR_21=sin soporte 3D
-AUDIO_ERROR_22=sin soporte EAX
-AUDIO_ERROR_23=número de dispositivo no válido
-AUDIO_ERROR_24=no se está reproduciendo
-AUDIO_ERROR_25=frecuencia de muestreo no válida
-AUDIO_ERROR_27=el stream no es un stream de archivo
-AUDIO_ERROR_29=no hay voces de hardware disponibles
-AUDIO_ERROR_31=la música MOD no tiene datos de secuencia
-AUDIO_ERROR_32=no se pudo abrir una conexión a internet
-AUDIO_ERROR_33=no se pudo crear el archivo
-AUDIO_ERROR_34=los efectos no están disponibles
-AUDIO_ERROR_37=los datos pedidos no están disponibles
-AUDIO_ERROR_38=el canal es o no es un \"canal de decodificación\"
-AUDIO_ERROR_39=no está instalada una versión suficiente de DirectX
-AUDIO_ERROR_40=se agotó el tiempo de la conexión
-AUDIO_ERROR_41=formato de archivo no admitido
-AUDIO_ERROR_42=altavoz no disponible
-AUDIO_ERROR_43=versión de BASS no válida (la usan los complementos)
-AUDIO_ERROR_44=el códec no está disponible o no se admite
-AUDIO_ERROR_45=el canal o el archivo ha terminado
-AUDIO_ERROR_46=el dispositivo está ocupado
+AUDIO_ERROR_UNKNOWN=some other mystery problem
+AUDIO_ERROR_0=all is OK
+AUDIO_ERROR_1=memory error
+AUDIO_ERROR_2=can\'t open the file
+AUDIO_ERROR_3=can\'t find a free sound driver
+AUDIO_ERROR_4=the sample buffer was lost
+AUDIO_ERROR_5=invalid handle
+AUDIO_ERROR_6=unsupported sample format
+AUDIO_ERROR_7=invalid position
+AUDIO_ERROR_8=BASS_Init has not been successfully called
+AUDIO_ERROR_9=BASS_Start has not been successfully called
+AUDIO_ERROR_14=already initialized/paused/whatever
+AUDIO_ERROR_18=can\'t get a free channel
+AUDIO_ERROR_19=an illegal type was specified
+AUDIO_ERROR_20=an illegal parameter was specified
+AUDIO_ERROR_21=no 3D support
+AUDIO_ERROR_22=no EAX support
+AUDIO_ERROR_23=illegal device number
+AUDIO_ERROR_24=not playing
+AUDIO_ERROR_25=illegal sample rate
+AUDIO_ERROR_27=the stream is not a file stream
+AUDIO_ERROR_29=no hardware voices available
+AUDIO_ERROR_31=the MOD music has no sequence data
+AUDIO_ERROR_32=no internet connection could be opened
+AUDIO_ERROR_33=couldn\'t create the file
+AUDIO_ERROR_34=effects are not available
+AUDIO_ERROR_37=requested data is not available
+AUDIO_ERROR_38=the channel is/isn\'t a \"decoding channel\"
+AUDIO_ERROR_39=a sufficient DirectX version is not installed
+AUDIO_ERROR_40=connection timedout
+AUDIO_ERROR_41=unsupported file format
+AUDIO_ERROR_42=unavailable speaker
+AUDIO_ERROR_43=invalid BASS version (used by add-ons)
+AUDIO_ERROR_44=codec is not available/supported
+AUDIO_ERROR_45=the channel/file has ended
+AUDIO_ERROR_46=the device is busy
 LEVELLING_FILES=Nivelando volumen ...
 BAD_JOBS=--jobs necesita un número entero de 1 o más, no \'%s\'
+PROGRESS_CANCEL=Cancelar
+FILTER_SUPPORTED_FILES=Archivos soportados (.smp y .mp3)
+FILTER_MP3_FILES=Archivos .mp3
+FILTER_SMP_FILES=Archivos .smp
+FILTER_LANGUAGE_FILES=Archivos de idioma
+CHOOSE_LANGUAGE=Elegir el idioma
+REPLACE_FILES_COUNT=Ya existen %s archivos %s que se reemplazarían.
+LEVELLING_REWRITES_SOURCES=Al normalizar se reescriben los archivos MP3 origen.
+CLI_TRY_HELP=Pruebe \'%s --help\'.
+SYSTEM_ENOENT=No existe el archivo o el directorio
+SYSTEM_EACCES=Permiso denegado
+SYSTEM_EPERM=Operación no permitida
+SYSTEM_ENOSPC=No queda espacio en el dispositivo
+SYSTEM_EROFS=Sistema de archivos de solo lectura
+SYSTEM_EEXIST=El archivo ya existe
+SYSTEM_EISDIR=Es un directorio
+SYSTEM_ENOTDIR=No es un directorio
+SYSTEM_EBUSY=Dispositivo o recurso ocupado
+SYSTEM_EIO=Error de entrada/salida
+SYSTEM_EMLINK=Demasiados enlaces
+SYSTEM_ENAMETOOLONG=Nombre de archivo demasiado largo
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -418,7 +439,7 @@ TEST_F(LanguageFileTest, AFileThatCannotBeUsedIsNamedWithTheReason) {
         QString path;
         QString reason;
     } cases[] = {
-        {folder, u"Is a directory"_s},
+        {folder, u"Es un directorio"_s},
         {u"/dev/zero"_s, u"No es un archivo regular."_s},
         {large, u"El archivo ocupa más de 4 MiB."_s},
         {noTexts, u"no contiene ningún texto del idioma"_s},
@@ -447,7 +468,7 @@ TEST_F(LanguageFileTest, AFileThatCannotBeUsedIsNamedWithTheReason) {
         ReadLanguageFile(folder, language);
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.text(), u"Unusable " + folder + u" (Is a directory)");
+        EXPECT_EQ(error.text(), u"Unusable " + folder + u" (Es un directorio)");
     }
     CurrentLanguage() = TLanguage();
 }

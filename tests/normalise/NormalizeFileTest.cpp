@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which files NormalizeFile hands to which gain program, and what it tells the user when it cannot.
+#include "Language.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
 #include "mzkAudioUtils.h"
@@ -78,6 +79,12 @@ TEST_F(NormalizeFileTest, ChoosesTheGainProgramByTheExtensionInAnyCase) {
     EXPECT_EQ(progress.Seen().made, 6);
     EXPECT_EQ(progress.Seen().destroyed, 6);
     EXPECT_EQ(progress.Seen().texts.first(), u"Nivelando volumen ...");
+
+    // The message window's text is the language's.
+    CurrentLanguage()[Text::LEVELLING_FILES] = u"Levelling the volume ..."_s;
+    EXPECT_TRUE(NormalizeFile(MakeFile(u"song.mp3"_s), false));
+    EXPECT_EQ(progress.Seen().texts.last(), u"Levelling the volume ...");
+    CurrentLanguage() = TLanguage();
 }
 
 TEST_F(NormalizeFileTest, OtherFilesAreNotTouched) {

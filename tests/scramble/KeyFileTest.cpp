@@ -35,7 +35,7 @@ template <typename Action> std::optional<QString> ErrorOf(Action action) {
 
 // The number's error as a key file's line tells it, in the language in use (here the built-in texts).
 QString NotAnInteger(const char* item) {
-    return QStringLiteral("'%1' no es un número entero válido.").arg(QLatin1String(item));
+    return QStringLiteral("'%1' is not a valid integer value.").arg(QLatin1String(item));
 }
 
 class KeyFileTest : public ::testing::Test {

@@ -187,3 +187,43 @@ TEST(QtDialogs, ASaveDialogOpensInTheFolderOfAFullInitialNameAndAsksBeforeOverwr
     ASSERT_EQ(shown.filters.size(), 1);
     EXPECT_TRUE(shown.filters[0].contains(u'*'));
 }
+
+// A dialog whose caller names no folder starts in the folder chosen last, before that in the home
+// folder, never in the folder the program was started from.
+TEST(QtDialogs, DialogsWithoutAFolderStartInTheLastOneUsedElseAtHome) {
+    TempProgramFolder home;
+    TempProgramFolder current;
+    TempProgramFolder chosen;
+    WriteAll(chosen.File(QStringLiteral("song.mp3")), "");
+    const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.Path()));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(current.Path());
+    QtDialogs dialogs;
+    Dialogs::FileRequest request;
+    request.initialFileName = QStringLiteral("song.mp3"); // a bare name names no folder
+
+    QString folder;
+    WhenShown<QFileDialog>([&folder, &chosen](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath();
+        dialog.selectFile(chosen.File(QStringLiteral("song.mp3")));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(dialogs.OpenFile(request), chosen.File(QStringLiteral("song.mp3")));
+    EXPECT_EQ(folder + u'/', home.Path());
+
+    for (const bool save : {true, false}) {
+        WhenShown<QFileDialog>([&folder](QFileDialog& dialog) {
+            folder = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        EXPECT_EQ(save ? dialogs.SaveFile(request) : dialogs.OpenFile(request), std::nullopt);
+        EXPECT_EQ(folder + u'/', chosen.Path()) << save;
+    }
+    WhenShown<QFileDialog>([&folder](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_EQ(dialogs.ChooseFolder(QString(), QString()), std::nullopt);
+    EXPECT_EQ(folder + u'/', chosen.Path());
+    QDir::setCurrent(previous);
+}
