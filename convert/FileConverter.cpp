@@ -161,7 +161,7 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
         StopWhenTerminating();
     }
     if (hooks.mp3Side)
-        hooks.mp3Side(source, destination, sniffer.LooksLikeMp3());
+        hooks.mp3Side(source, destination, sniffer.Verdict() != Mp3Verdict::NotMp3);
     output.Commit();
 }
 
