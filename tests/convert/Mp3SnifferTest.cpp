@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check on a corpus of real files (lame and shine, tests/convert/make-mp3-corpus.sh), their
 // scrambled forms, forms unscrambled with wrong and near-miss keys, genuine files with odd starts
-// and ends, random bytes and a few hand-made streams.
+// and ends, a corpus of messy genuine files (make-messy-mp3, from songs of the corpus and of sox)
+// judged against libmpg123, random bytes and a few hand-made streams.
 #include "Mp3Sniffer.h"
 
 #include "AppError.h"
@@ -13,8 +14,12 @@
 #include "ToneFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mpg123.h>
 #include <random>
 
 namespace {
@@ -69,10 +74,61 @@ protected:
         ASSERT_EQ(make.Wait(), 0) << "making the corpus failed";
         for (const QString& name : QDir(s_dir->path()).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name))
             s_files.append(s_dir->filePath(name));
+        MakeMessyCorpus();
     }
     static void TearDownTestSuite() {
         s_files.clear();
+        s_messy.clear();
         s_dir.reset();
+    }
+
+    // Songs of every MPEG version, free format, CRCs and sox (through libmp3lame),
+    // made messy in every way make-messy-mp3 knows.
+    static void MakeMessyCorpus() {
+        const QString songs = s_dir->filePath(QStringLiteral("songs"));
+        const QString messy = s_dir->filePath(QStringLiteral("messy"));
+        ASSERT_TRUE(QDir().mkpath(songs) && QDir().mkpath(messy));
+        QStringList arguments{messy};
+        for (const char* name : {"cbr128-44k", "vbr5-22k-mono", "cbr8-8k-mono", "free200-44k", "crc128-44k",
+                                 "vbr2-48k"}) {
+            const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
+            ASSERT_TRUE(QFile::copy(CorpusPath(name), song)) << name;
+            arguments.append(song);
+        }
+        for (const auto& [name, rate, channels] : {std::tuple{"sox-32k", "32000", "2"}, {"sox-22k-mono", "22050", "1"}}) {
+            const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
+            ChildProcess sox(QStringLiteral("sox"),
+                             {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::fromUtf8(rate),
+                              QStringLiteral("-c"), QString::fromUtf8(channels), song, QStringLiteral("synth"),
+                              QStringLiteral("6"), QStringLiteral("pluck"), QStringLiteral("220"),
+                              QStringLiteral("pluck"), QStringLiteral("330")});
+            ASSERT_EQ(sox.Wait(), 0) << "sox cannot write MP3 (libsox-fmt-mp3)";
+            arguments.append(song);
+        }
+        ChildProcess make(QString::fromUtf8(TestBinDir) + QStringLiteral("/make-messy-mp3"), arguments);
+        ASSERT_EQ(make.Wait(), 0) << "making the messy corpus failed";
+        QFile manifest(messy + QStringLiteral("/manifest.txt"));
+        ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() != 2)
+                continue;
+            QStringList held;
+            if (fields[1] != "cut") {
+                for (const QByteArray& song : fields[1].split('+'))
+                    held.append(songs + u'/' + QString::fromUtf8(song) + QStringLiteral(".mp3"));
+            }
+            s_messy.push_back({messy + u'/' + QString::fromUtf8(fields[0]), held});
+        }
+    }
+
+    static QString CorpusPath(const char* name) {
+        for (const QString& file : s_files) {
+            if (file.endsWith(u'-' + QString::fromUtf8(name) + QStringLiteral(".mp3")))
+                return file;
+        }
+        ADD_FAILURE() << "no corpus file " << name;
+        return {};
     }
 
     // The corpus file whose name holds the text.
@@ -86,11 +142,45 @@ protected:
     }
     static QString Scratch(const char* name) { return s_dir->filePath(QString::fromUtf8(name)); }
 
+    // A messy file and the songs it holds whole (none when it is cut short).
+    struct Messy {
+        QString path;
+        QStringList songs;
+    };
+
     static std::unique_ptr<QTemporaryDir> s_dir;
     static QStringList s_files;
+    static std::vector<Messy> s_messy;
 };
 std::unique_ptr<QTemporaryDir> Mp3CorpusTest::s_dir;
 QStringList Mp3CorpusTest::s_files;
+std::vector<Mp3CorpusTest::Messy> Mp3CorpusTest::s_messy;
+
+// The samples per channel that libmpg123 decodes from a file, reading it to its end or to an error
+// (past the audio, such as a long stretch of zeros it cannot get past); -1 when it cannot open it.
+long long DecodedSamples(const QString& path) {
+    static const int initialised = mpg123_init();
+    EXPECT_EQ(initialised, MPG123_OK);
+    const std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> handle(mpg123_new(nullptr, nullptr), &mpg123_delete);
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (mpg123_open(handle.get(), QFile::encodeName(path).constData()) != MPG123_OK)
+        return -1;
+    long long samples = 0;
+    for (;;) {
+        off_t frame = 0;
+        unsigned char* audio = nullptr;
+        std::size_t bytes = 0;
+        const int result = mpg123_decode_frame(handle.get(), &frame, &audio, &bytes);
+        if (result == MPG123_DONE)
+            break;
+        if (result == MPG123_OK)
+            samples += mpg123_spf(handle.get());
+        else if (result != MPG123_NEW_FORMAT)
+            break;
+    }
+    mpg123_close(handle.get());
+    return samples;
+}
 
 TEST_F(Mp3CorpusTest, RealFilesLookLikeMp3AndTheirScrambledAndWrongKeyFormsDoNot) {
     ASSERT_GE(s_files.size(), 50);
@@ -129,10 +219,13 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
         TransformBuffer(key, bytes.data(), bytes.size(), position, scramble);
         return bytes;
     };
-    for (const QString& file : s_files) {
+    QStringList files = s_files;
+    for (const Messy& messy : s_messy)
+        files.append(messy.path);
+    for (const QString& file : files) {
         const QByteArray bytes = ReadAll(file);
         const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
-        for (int sample = 0; sample < 100; ++sample) {
+        for (int sample = 0; sample < (s_files.contains(file) ? 100 : 10); ++sample) {
             // Pairs numbered 0 to 2079 over the lengths 1 to 64 and their positions.
             std::size_t pair = random() % 2080;
             std::size_t length = 1;
@@ -153,6 +246,45 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     }
     std::printf("near-miss keys noticed: %d of %d (%.2f %%)\n", noticed, keys, 100.0 * noticed / keys);
     EXPECT_GE(noticed, keys * 99 / 100);
+}
+
+// The oracle: a messy genuine file that libmpg123 plays to its full length (the samples of the
+// songs it holds, give or take two frames) is never "not MP3", not to the converter (whole or in
+// chunks) and not to check; every one of them is MP3, and a file cut short is MP3 or too short to
+// tell.
+TEST_F(Mp3CorpusTest, MessyGenuineFilesAgreeWithLibmpg123) {
+    ASSERT_GE(s_messy.size(), 200u);
+    std::map<QString, long long> songSamples;
+    int played = 0;
+    int cut = 0;
+    for (const Messy& messy : s_messy) {
+        SCOPED_TRACE(messy.path.toStdString());
+        long long full = 0;
+        for (const QString& song : messy.songs) {
+            if (!songSamples.contains(song))
+                songSamples[song] = DecodedSamples(song);
+            ASSERT_GT(songSamples[song], 0) << song.toStdString();
+            full += songSamples[song];
+        }
+        const long long decoded = DecodedSamples(messy.path);
+        const bool playedWhole = !messy.songs.isEmpty() && decoded >= full - 2 * 1152;
+        played += playedWhole;
+        cut += messy.songs.isEmpty();
+        const QByteArray bytes = ReadAll(messy.path);
+        const Mp3Verdict verdicts[] = {Verdict(bytes), SniffedInChunks(bytes), Mp3FileProbe(messy.path).Verdict()};
+        for (const Mp3Verdict verdict : verdicts) {
+            if (playedWhole) {
+                EXPECT_NE(verdict, Mp3Verdict::NotMp3) << "libmpg123 plays it whole";
+            }
+            if (messy.songs.isEmpty()) {
+                EXPECT_NE(verdict, Mp3Verdict::NotMp3) << "cut short";
+            } else {
+                EXPECT_EQ(verdict, Mp3Verdict::Mp3) << "decoded " << decoded << " of " << full;
+            }
+        }
+    }
+    std::printf("messy corpus: %zu files, %d played whole by libmpg123, %d cut short\n", s_messy.size(), played, cut);
+    EXPECT_GE(played, int(s_messy.size()) - cut - 5) << "libmpg123 plays nearly all the whole files to their end";
 }
 
 // No genuine file is called "not MP3": free format, CRCs, every tag kind and rate of the corpus,
