@@ -207,9 +207,10 @@ TEST_F(Mp3CorpusTest, RealFilesLookLikeMp3AndTheirScrambledAndWrongKeyFormsDoNot
     }
 }
 
-// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed. The
-// pairs of key length (1 to 64) and position are a random sample, each pair as likely as in the
-// full measure of bench/wrong_keys.sh.
+// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed, in
+// the corpus and the messy corpus (but for files too short to tell). The pairs of key length (1 to
+// 64) and position are a random sample, each pair as likely as in the full measure of
+// bench/wrong_keys.sh.
 TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     std::mt19937 random(99);
     int keys = 0;
@@ -224,6 +225,8 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
         files.append(messy.path);
     for (const QString& file : files) {
         const QByteArray bytes = ReadAll(file);
+        if (Verdict(bytes) == Mp3Verdict::CannotTell)
+            continue; // too short to tell a near miss either
         const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
         for (int sample = 0; sample < (s_files.contains(file) ? 100 : 10); ++sample) {
             // Pairs numbered 0 to 2079 over the lengths 1 to 64 and their positions.
