@@ -4,6 +4,7 @@
 #include "Mp3Granule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -89,18 +90,24 @@ bool Alike(const Header& header, const Header& first) {
 }
 
 // Reads bits from the most significant one on.
+// Reads bits of side information (at most 32 bytes), from the most significant one on.
 class BitReader {
 public:
-    explicit BitReader(const std::uint8_t* bytes) : m_bytes(bytes) {}
+    static constexpr std::size_t MaxBytes = 32;
+    BitReader(const std::uint8_t* bytes, std::size_t size) { std::memcpy(m_bytes.data(), bytes, size); }
+    // Up to 25 bits.
     unsigned Read(unsigned count) {
-        unsigned value = 0;
-        for (unsigned i = 0; i < count; ++i, ++m_bit)
-            value = value << 1 | ((m_bytes[m_bit >> 3] >> (7 - (m_bit & 7))) & 1u);
+        std::uint32_t word = 0;
+        std::memcpy(&word, m_bytes.data() + (m_bit >> 3), sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        const unsigned value = unsigned((word << (m_bit & 7)) >> (32 - count));
+        m_bit += count;
         return value;
     }
 
 private:
-    const std::uint8_t* m_bytes;
+    std::array<std::uint8_t, MaxBytes + sizeof(std::uint32_t)> m_bytes{}; // zeros past the side information
     std::size_t m_bit = 0;
 };
 
@@ -196,7 +203,7 @@ unsigned LsfScaleFactorBits(unsigned compress, unsigned blockType, bool mixed, b
 // granule, a block type with window switching, Huffman tables that exist, and room for the scale
 // factors within each granule's bits.
 std::optional<SideInfo> ParseSideInfo(const std::uint8_t* p, const Header& header) {
-    BitReader bits(p);
+    BitReader bits(p, FrameStart(header) - SideInfoOffset(header));
     const bool mpeg1 = Mpeg1(header);
     const unsigned channels = Channels(header);
     // Intensity stereo codes the right channel's scale factors apart in MPEG-2 and 2.5.
@@ -601,6 +608,8 @@ bool Mp3Sniffer::CheckMainData(const Header& header, std::span<const std::uint8_
     const std::uint64_t reservoirStart = std::max(m_mainData - m_reservoir.size(), m_runMainData);
     if (begin < std::int64_t(reservoirStart))
         return true; // its main data began before the run's first frame, or before a damaged one
+    if (m_tally.audio >= FullyCheckedAudio && (m_tally.frames + m_tally.damaged) % SampledFrames != 0)
+        return true;
     const std::span<const std::uint8_t> data(m_reservoir.end() - std::ptrdiff_t(m_mainData - std::uint64_t(begin)),
                                              m_reservoir.end());
     std::size_t bit = 0;
