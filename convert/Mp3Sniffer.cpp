@@ -580,11 +580,16 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
 bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> frame) {
     const std::span<const std::uint8_t> mainData = frame.subspan(FrameStart(header));
     m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
+    // As far back as a frame may reach, dropping what is older now and then.
     constexpr std::size_t Keep = 4096;
-    if (m_reservoir.size() > 2 * Keep)
+    if (m_reservoir.size() > 16 * Keep)
         m_reservoir.erase(m_reservoir.begin(), m_reservoir.end() - std::ptrdiff_t(Keep));
     const std::uint64_t frameMainData = m_mainData;
     m_mainData += mainData.size();
+    if (m_tally.audio >= FullyCheckedAudio && (m_tally.frames + m_tally.damaged) % SampledFrames != 0) {
+        m_mainDataEnd = 0; // not known: the next frame's main data may begin anywhere
+        return true;
+    }
     const bool passes = CheckMainData(header, frame, frameMainData);
     if (!passes) {
         m_runMainData = m_mainData;
@@ -608,8 +613,6 @@ bool Mp3Sniffer::CheckMainData(const Header& header, std::span<const std::uint8_
     const std::uint64_t reservoirStart = std::max(m_mainData - m_reservoir.size(), m_runMainData);
     if (begin < std::int64_t(reservoirStart))
         return true; // its main data began before the run's first frame, or before a damaged one
-    if (m_tally.audio >= FullyCheckedAudio && (m_tally.frames + m_tally.damaged) % SampledFrames != 0)
-        return true;
     const std::span<const std::uint8_t> data(m_reservoir.end() - std::ptrdiff_t(m_mainData - std::uint64_t(begin)),
                                              m_reservoir.end());
     std::size_t bit = 0;

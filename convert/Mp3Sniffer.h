@@ -15,14 +15,14 @@ enum class Mp3Verdict { Mp3, CannotTell, NotMp3 };
 // reads the stream as runs of frames with gaps between them:
 // - a run begins where SyncFrames frames chain (fewer when a tag or the end follows), and goes on
 //   while each header is where the one before says, valid and like the run's first (version,
-//   sample rate, channel mode, flags, free format or not); each frame of a run is checked: its side
-//   information sane (big values, block types, room for the scale factors), the bit reservoir
-//   consistent (main data begins after the frames before have ended and ends within its own frame)
-//   and the Huffman codes of every granule decoding into at most 576 values that end where the
-//   granule's bits end (Mp3Granule.h), in every frame of the first FullyCheckedAudio bytes of audio
-//   and in one frame in SampledFrames after them (a wrong key damages the whole file alike, and the
-//   codes are most of the time a check takes). A frame that fails these checks but is followed by
-//   the next header of the run is a damaged frame; one that is not is where the run was cut off;
+//   sample rate, channel mode, flags, free format or not); the frames of the first
+//   FullyCheckedAudio bytes of audio, and one frame in SampledFrames after them, are checked whole
+//   (a wrong key damages the whole file alike, and these checks are most of the time the sniffer
+//   takes): the side information sane (big values, block types, room for the scale factors), the
+//   bit reservoir consistent (main data begins after the frames before have ended and ends within
+//   its own frame) and the Huffman codes of every granule decoding into at most 576 values that end
+//   where the granule's bits end (Mp3Granule.h). A frame that fails these checks but is followed
+//   by the next header of the run is a damaged frame; one that is not is where the run was cut off;
 // - in a gap, wherever it sits (before the audio, between runs, after the last): tags are skipped
 //   (ID3v2 with or without a footer, ID3v1 and its extension, APE v1 and v2, Lyrics3 v1 and v2),
 //   and so are zero bytes; every other byte is unrecognised, as is the start of a frame cut off
@@ -47,8 +47,8 @@ public:
     static constexpr unsigned MinFaults = 3;
     static constexpr unsigned FaultShare = 256;
     static constexpr unsigned FewFramesShare = 32;
-    static constexpr std::uint64_t FullyCheckedAudio = 4 * 1024 * 1024;
-    static constexpr unsigned SampledFrames = 64;
+    static constexpr std::uint64_t FullyCheckedAudio = 1024 * 1024;
+    static constexpr unsigned SampledFrames = 256;
     static constexpr int SyncFrames = 4;
 
     // Where the bytes fed begin: at the start of a stream, or anywhere in its audio (a part of a
