@@ -4,9 +4,10 @@
 // every key length 1 to 64, with a random key and random rotation settings, then unscrambled with
 // keys that differ from that key at one position: for every position, one random non-zero XOR of
 // the key byte and one random single bit (or, with --all, every XOR and every bit). A near miss is
-// noticed when the result does not look like MP3: by the converter, which sees the whole file, and
-// by `check` (Mp3FileProbe), which reads the start and windows of it. Prints, per file and in all,
-// the shares noticed, and any genuine file that either calls "not MP3" (a false alarm).
+// noticed when the verdict on the result is "not MP3": by the converter, which sees the whole file,
+// and by `check` (Mp3FileProbe), which reads the start and windows of it; a file too short to tell
+// is left out. Prints, per file and in all, the shares noticed, and any genuine file that either
+// calls "not MP3" (a false alarm).
 //
 // Usage: bench_wrong_keys [--all] FILE...
 #include "Codec.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
                 const std::vector<std::uint8_t> plain = ReadFile(files[i]);
                 genuine[i] = Mp3Sniffer::Verdict(plain);
                 checkGenuine[i] = Mp3FileProbe(QString::fromStdString(files[i])).Verdict();
+                if (genuine[i] == Mp3Verdict::CannotTell)
+                    continue; // too short to tell a near miss either
                 const std::string scratch = std::string(scratchFolder) + "/" + std::to_string(i) + ".smp";
                 tallies[i] = NearMisses(plain, all, random, scratch);
                 ::unlink(scratch.c_str());
@@ -124,7 +127,9 @@ int main(int argc, char** argv) {
     const auto name = [](Mp3Verdict verdict) {
         return verdict == Mp3Verdict::Mp3 ? "MP3" : verdict == Mp3Verdict::NotMp3 ? "NOT MP3" : "CANNOT TELL";
     };
-    const auto percent = [](std::uint64_t part, std::uint64_t whole) { return 100.0 * double(part) / double(whole); };
+    const auto percent = [](std::uint64_t part, std::uint64_t whole) {
+        return whole ? 100.0 * double(part) / double(whole) : 0.0;
+    };
     std::printf("%-44s %-13s %-13s %s\n", "file", "converter", "check", "near misses noticed (converter, check)");
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(), name(genuine[i]),

@@ -69,12 +69,12 @@ public:
 
     // What the stream held so far; tallies of parts of one stream add up.
     struct Tally {
-        unsigned frames = 0;       // checked whole
-        unsigned damaged = 0;      // frames of a run that failed the checks
-        unsigned breaks = 0;       // runs that began after unrecognised bytes that followed frames
-        std::uint64_t audio = 0;   // bytes of the frames checked whole
-        std::uint64_t junk = 0;    // unrecognised bytes
-        bool settled = false;      // too many unrecognised bytes at some point
+        unsigned frames = 0;     // checked whole
+        unsigned damaged = 0;    // frames of a run that failed the checks
+        unsigned breaks = 0;     // runs that began after unrecognised bytes that followed frames
+        std::uint64_t audio = 0; // bytes of the frames checked whole
+        std::uint64_t junk = 0;  // unrecognised bytes
+        bool settled = false;    // too many unrecognised bytes at some point
         Tally& operator+=(const Tally& other);
         Mp3Verdict Verdict() const;
     };
@@ -122,21 +122,21 @@ private:
     void EndGap();
 
     Stage m_stage = Stage::Gap;
-    bool m_counting = true;                // whether unrecognised bytes count (not before the first run of a part)
-    std::uint64_t m_fed = 0;               // bytes fed so far
-    std::uint64_t m_next = 0;              // stream offset of what is looked at next
-    std::vector<std::uint8_t> m_carry;     // bytes from m_next that the next look needs together with later ones
-    Tally m_tally;                         // of the runs and the gaps that ended
-    std::uint64_t m_gapJunk = 0;           // unrecognised bytes of the gap under way
-    std::uint64_t m_gapStart = 0;          // where the gap under way began
+    bool m_counting = true;                   // whether unrecognised bytes count (not before the first run of a part)
+    std::uint64_t m_fed = 0;                  // bytes fed so far
+    std::uint64_t m_next = 0;                 // stream offset of what is looked at next
+    std::vector<std::uint8_t> m_carry;        // bytes from m_next that the next look needs together with later ones
+    Tally m_tally;                            // of the runs and the gaps that ended
+    std::uint64_t m_gapJunk = 0;              // unrecognised bytes of the gap under way
+    std::uint64_t m_gapStart = 0;             // where the gap under way began
     std::uint64_t m_lyricsStart = UINT64_MAX; // where a Lyrics3 tag in the gap began
-    std::uint64_t m_skipStart = 0;         // where the last tag skipped whole began
-    bool m_afterTag = false;               // an ID3v2 tag began the stream
-    Header m_first;                        // the run's first header
-    std::size_t m_freeLength = 0;          // a free-format frame's length without its padding
-    bool m_paddingIgnored = false;         // the padding bits do not pad (FirstFrameAt)
-    std::uint64_t m_mainData = 0;          // main-data bytes in the frames so far
-    std::uint64_t m_runMainData = 0;       // where the run's main data began in them
-    std::vector<std::uint8_t> m_reservoir; // the last of them
-    std::int64_t m_mainDataEnd = 0;        // where the last frame's main data ended, in those bytes
+    std::uint64_t m_skipStart = 0;            // where the last tag skipped whole began
+    bool m_afterTag = false;                  // an ID3v2 tag began the stream
+    Header m_first;                           // the run's first header
+    std::size_t m_freeLength = 0;             // a free-format frame's length without its padding
+    bool m_paddingIgnored = false;            // the padding bits do not pad (FirstFrameAt)
+    std::uint64_t m_mainData = 0;             // main-data bytes in the frames so far
+    std::uint64_t m_runMainData = 0;          // where the run's main data began in them
+    std::vector<std::uint8_t> m_reservoir;    // the last of them
+    std::int64_t m_mainDataEnd = 0;           // where the last frame's main data ended, in those bytes
 };

@@ -120,15 +120,16 @@ int Check(const CliOptions& options) {
 } // namespace
 
 CliCommand CheckCommand() {
-    return {QStringLiteral("check"),
-            QStringLiteral("[--key FILE]... FILE..."),
-            QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
-                           "the key files (--key, any number of times; default: the key in force) unscramble it "
-                           "into MP3; when none does, which of the keys kept when the key in force was replaced "
-                           "does. A file too short or too damaged to tell is said so, with the keys it was tried "
-                           "with, and passes. It checks the start of each file (tags, junk, the first frames) and eight "
-                           "stretches spread over the rest, every frame there in full. Exit status 1 when a \".smp\" "
-                           "file has no fitting key or a file cannot be read."),
-            {},
-            Check};
+    return {
+        QStringLiteral("check"),
+        QStringLiteral("[--key FILE]... FILE..."),
+        QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
+                       "the key files (--key, any number of times; default: the key in force) unscramble it "
+                       "into MP3; when none does, which of the keys kept when the key in force was replaced "
+                       "does. A file too short or too damaged to tell is said so, with the keys it was tried "
+                       "with, and passes. It checks the start of each file (tags, junk, the first frames) and eight "
+                       "stretches spread over the rest, every frame there in full. Exit status 1 when a \".smp\" "
+                       "file has no fitting key or a file cannot be read."),
+        {},
+        Check};
 }

@@ -161,7 +161,8 @@ TEST_F(WrongKeyTest, TailsAfterTheLastFrameAreNoFalseAlarm) {
         const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(lines[0], S("tail.mp3: parece MP3"));
-        EXPECT_TRUE(lines[1].startsWith(S("tail.smp: no parece MP3; lo desencripta en MP3: "))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(S("tail.smp: no parece MP3; lo desencripta en MP3: ")))
+            << lines[1].toStdString();
     }
 }
 

@@ -89,13 +89,14 @@ protected:
         const QString messy = s_dir->filePath(QStringLiteral("messy"));
         ASSERT_TRUE(QDir().mkpath(songs) && QDir().mkpath(messy));
         QStringList arguments{messy};
-        for (const char* name : {"cbr128-44k", "vbr5-22k-mono", "cbr8-8k-mono", "free200-44k", "crc128-44k",
-                                 "vbr2-48k"}) {
+        for (const char* name :
+             {"cbr128-44k", "vbr5-22k-mono", "cbr8-8k-mono", "free200-44k", "crc128-44k", "vbr2-48k"}) {
             const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
             ASSERT_TRUE(QFile::copy(CorpusPath(name), song)) << name;
             arguments.append(song);
         }
-        for (const auto& [name, rate, channels] : {std::tuple{"sox-32k", "32000", "2"}, {"sox-22k-mono", "22050", "1"}}) {
+        for (const auto& [name, rate, channels] :
+             {std::tuple{"sox-32k", "32000", "2"}, {"sox-22k-mono", "22050", "1"}}) {
             const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
             ChildProcess sox(QStringLiteral("sox"),
                              {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::fromUtf8(rate),

@@ -63,8 +63,8 @@ Bytes SyncSafe(std::uint32_t value) {
 Bytes Id3v2(int version, bool footer, std::size_t padding = 100) {
     const auto frame = [version](const char* id, const std::string& text) {
         const Bytes body = Bytes{3} + Text(text); // UTF-8
-        const Bytes size = version == 4 ? SyncSafe(std::uint32_t(body.size()))
-                                        : Bytes{0, 0, 0, std::uint8_t(body.size())};
+        const Bytes size =
+            version == 4 ? SyncSafe(std::uint32_t(body.size())) : Bytes{0, 0, 0, std::uint8_t(body.size())};
         return Text(id) + size + Bytes{0, 0} + body;
     };
     const Bytes frames = frame("TIT2", "Título de prueba") + frame("TPE1", "Intérprete");
@@ -86,12 +86,13 @@ Bytes Id3v1(const std::string& title) {
 // An APE tag: version 2000 with a header, or 1000 (footer only).
 Bytes Ape(bool v2) {
     const Bytes value = Text("Título");
-    const Bytes items = LittleEndian(std::uint32_t(value.size()), 4) + LittleEndian(0, 4) + Text("Title") +
-                        Bytes{0} + value;
+    const Bytes items =
+        LittleEndian(std::uint32_t(value.size()), 4) + LittleEndian(0, 4) + Text("Title") + Bytes{0} + value;
     const auto part = [&](bool header) {
         const std::uint32_t flags = (v2 ? 0x80000000u : 0) | (header ? 0x20000000u : 0);
-        return Text("APETAGEX") + LittleEndian(v2 ? 2000 : 1000, 4) + LittleEndian(std::uint32_t(items.size() + 32), 4) +
-               LittleEndian(1, 4) + LittleEndian(flags, 4) + Repeated(0, 8);
+        return Text("APETAGEX") + LittleEndian(v2 ? 2000 : 1000, 4) +
+               LittleEndian(std::uint32_t(items.size() + 32), 4) + LittleEndian(1, 4) + LittleEndian(flags, 4) +
+               Repeated(0, 8);
     };
     return (v2 ? part(true) : Bytes{}) + items + part(false);
 }
@@ -108,10 +109,9 @@ Bytes Lyrics3(bool v2) {
 
 // MP3 in a RIFF/WAVE file (format 0x55), with a fact chunk and a list chunk after the data.
 Bytes Riff(const Bytes& song) {
-    const Bytes format = LittleEndian(0x55, 2) + LittleEndian(2, 2) + LittleEndian(44100, 4) +
-                         LittleEndian(16000, 4) + LittleEndian(1, 2) + LittleEndian(0, 2) + LittleEndian(12, 2) +
-                         LittleEndian(1, 2) + LittleEndian(2, 4) + LittleEndian(417, 2) + LittleEndian(1, 2) +
-                         LittleEndian(1393, 2);
+    const Bytes format = LittleEndian(0x55, 2) + LittleEndian(2, 2) + LittleEndian(44100, 4) + LittleEndian(16000, 4) +
+                         LittleEndian(1, 2) + LittleEndian(0, 2) + LittleEndian(12, 2) + LittleEndian(1, 2) +
+                         LittleEndian(2, 4) + LittleEndian(417, 2) + LittleEndian(1, 2) + LittleEndian(1393, 2);
     const Bytes list = Text("INFO") + Text("INAM") + LittleEndian(6, 4) + Text("Title") + Bytes{0};
     Bytes data = song;
     if (data.size() % 2)
@@ -211,9 +211,8 @@ int main(int argc, char** argv) {
         write("lyrics3v1-id3v1", s + Lyrics3(false) + Id3v1("Uno"), name);
         write("lyrics3v2-apev2-id3v1", s + Lyrics3(true) + Ape(true) + Id3v1("Uno"), name);
         write("apev2-lyrics3v2-id3v1", s + Ape(true) + Lyrics3(true) + Id3v1("Uno"), name);
-        write("everything", Id3v2(3, false) + Repeated(0, 2000) + s + Ape(true) + Lyrics3(true) + Id3v1("Uno") +
-                                Text("\r\n"),
-              name);
+        write("everything",
+              Id3v2(3, false) + Repeated(0, 2000) + s + Ape(true) + Lyrics3(true) + Id3v1("Uno") + Text("\r\n"), name);
         write("junk-start", Random(600, random) + s, name);
         write("riff", Riff(s), name);
         // Between frames.
