@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check. Genuine streams are the lame files among the MP3 decoder's seeds, each cut short
-// anywhere in its audio (a genuine start). Properties: a genuine start is MP3, also once scrambled
-// and unscrambled with its key; scrambled with one key and unscrambled with another that differs
-// from it at every key position (so every byte comes out changed) it never is; and any stream,
-// genuine or not, gets the same verdict fed whole and fed in chunks of any sizes.
+// anywhere in its audio (a genuine start). Properties: a genuine start is never "not MP3" (a short
+// one may be too short to tell), and gets the same verdict once scrambled and unscrambled with its
+// key; scrambled with one key and unscrambled with another that differs from it at every key
+// position (so every byte comes out changed) it is never MP3; and any stream, genuine or not, gets
+// the same verdict fed whole and fed in chunks of any sizes.
 #include "Codec.h"
 #include "FuzzSupport.h"
 #include "Mp3Sniffer.h"
@@ -71,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t& byte : other.Key)
         byte ^= input.ConsumeIntegralInRange<std::uint8_t>(1, 255);
 
-    FUZZ_CHECK(Mp3Sniffer::Verdict(genuine) == Mp3Verdict::Mp3);
+    const Mp3Verdict verdict = Mp3Sniffer::Verdict(genuine);
+    FUZZ_CHECK(verdict != Mp3Verdict::NotMp3);
     const Bytes scrambled = Transformed(key, genuine, true);
-    FUZZ_CHECK(Mp3Sniffer::Verdict(Transformed(key, scrambled, false)) == Mp3Verdict::Mp3);
+    FUZZ_CHECK(Mp3Sniffer::Verdict(Transformed(key, scrambled, false)) == verdict);
     const Bytes wrong = Transformed(other, scrambled, false);
     FUZZ_CHECK(Mp3Sniffer::Verdict(wrong) != Mp3Verdict::Mp3);
-    FUZZ_CHECK(InChunks(genuine, input) == Mp3Verdict::Mp3);
+    FUZZ_CHECK(InChunks(genuine, input) == verdict);
     FUZZ_CHECK(InChunks(wrong, input) != Mp3Verdict::Mp3);
 
     // Any stream: the same verdict whole and in chunks.
