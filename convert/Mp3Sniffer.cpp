@@ -317,7 +317,7 @@ Mp3Verdict Mp3Sniffer::Tally::Verdict() const {
     return Mp3Verdict::Mp3;
 }
 
-Mp3Sniffer::Mp3Sniffer(From from) : m_counting(from == From::Start), m_afterTag(false) {}
+Mp3Sniffer::Mp3Sniffer(From from) : m_counting(from == From::Start) {}
 
 std::size_t Mp3Sniffer::FrameLength(const Header& header) const {
     return (header.length ? header.length : m_freeLength) + (m_paddingIgnored ? 0 : header.padding);

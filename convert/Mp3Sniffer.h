@@ -36,7 +36,7 @@ enum class Mp3Verdict { Mp3, CannotTell, NotMp3 };
 // in FewFramesShare of them or more (a few frames, a file cut short, a short stretch damaged), and
 // "MP3".
 // A wrong key XORs one byte in every key length with a wrong value through the whole file: it
-// damages the side information or Huffman codes of nearly every frame, or the headers, which leaves
+// damages the side information or Huffman codes of many frames, or the headers, which leaves
 // the bytes unrecognised; scrambled or random bytes have no runs at all. A genuine file keeps its
 // frames whole wherever tags, padding, junk or a second song sit around them.
 class Mp3Sniffer {
