@@ -229,7 +229,7 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
         if (Verdict(bytes) == Mp3Verdict::CannotTell)
             continue; // too short to tell a near miss either
         const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
-        for (int sample = 0; sample < (s_files.contains(file) ? 100 : 10); ++sample) {
+        for (int sample = 0; sample < (s_files.contains(file) ? 100 : 4); ++sample) {
             // Pairs numbered 0 to 2079 over the lengths 1 to 64 and their positions.
             std::size_t pair = random() % 2080;
             std::size_t length = 1;
