@@ -4,9 +4,10 @@
 // every key length 1 to 64, with a random key and random rotation settings, then unscrambled with
 // keys that differ from that key at one position: for every position, one random non-zero XOR of
 // the key byte and one random single bit (or, with --all, every XOR and every bit). A near miss is
-// noticed when the result does not look like MP3: by the converter, which sees the whole file, and
-// by `check` (Mp3FileProbe), which reads the start and windows of it. Prints, per file and in all,
-// the shares noticed, and any genuine file that either calls "not MP3" (a false alarm).
+// noticed when the verdict on the result is "not MP3": by the converter, which sees the whole file,
+// and by `check` (Mp3FileProbe), which reads the start and windows of it; a file too short to tell
+// is left out. Prints, per file and in all, the shares noticed, and any genuine file that either
+// calls "not MP3" (a false alarm).
 //
 // Usage: bench_wrong_keys [--all] FILE...
 #include "Codec.h"
@@ -46,11 +47,11 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool LooksLikeMp3(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key) {
+Mp3Verdict UnscrambledVerdict(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key) {
     std::vector<std::uint8_t> unscrambled = bytes;
     std::int32_t position = 0;
     TransformBuffer(key, unscrambled.data(), unscrambled.size(), position, false);
-    return Mp3Sniffer::LooksLikeMp3(unscrambled);
+    return Mp3Sniffer::Verdict(unscrambled);
 }
 
 Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937& random, const std::string& scratch) {
@@ -81,8 +82,8 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937&
                 TAlgorithm wrong = key;
                 wrong.Key[at] ^= change;
                 ++tally.keys;
-                tally.noticed += !LooksLikeMp3(scrambled, wrong);
-                tally.checkNoticed += !probe.LooksLikeMp3(wrong);
+                tally.noticed += UnscrambledVerdict(scrambled, wrong) == Mp3Verdict::NotMp3;
+                tally.checkNoticed += probe.Verdict(wrong) == Mp3Verdict::NotMp3;
             }
         }
     }
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     if (all)
         files.erase(files.begin());
     std::vector<Tally> tallies(files.size());
-    std::vector<bool> genuine(files.size());
-    std::vector<bool> checkGenuine(files.size());
+    std::vector<Mp3Verdict> genuine(files.size());
+    std::vector<Mp3Verdict> checkGenuine(files.size());
     char scratchFolder[] = "/tmp/tolvane-wrong-keys.XXXXXX";
     if (!::mkdtemp(scratchFolder))
         return 1;
@@ -108,8 +109,10 @@ int main(int argc, char** argv) {
             for (std::size_t i; (i = next++) < files.size();) {
                 std::mt19937 random(unsigned(i) * 7919u + 1u);
                 const std::vector<std::uint8_t> plain = ReadFile(files[i]);
-                genuine[i] = Mp3Sniffer::LooksLikeMp3(plain);
-                checkGenuine[i] = Mp3FileProbe(QString::fromStdString(files[i])).LooksLikeMp3();
+                genuine[i] = Mp3Sniffer::Verdict(plain);
+                checkGenuine[i] = Mp3FileProbe(QString::fromStdString(files[i])).Verdict();
+                if (genuine[i] == Mp3Verdict::CannotTell)
+                    continue; // too short to tell a near miss either
                 const std::string scratch = std::string(scratchFolder) + "/" + std::to_string(i) + ".smp";
                 tallies[i] = NearMisses(plain, all, random, scratch);
                 ::unlink(scratch.c_str());
@@ -121,17 +124,22 @@ int main(int argc, char** argv) {
     ::rmdir(scratchFolder);
     Tally total;
     std::size_t falseAlarms = 0;
-    const auto percent = [](std::uint64_t part, std::uint64_t whole) { return 100.0 * double(part) / double(whole); };
+    const auto name = [](Mp3Verdict verdict) {
+        return verdict == Mp3Verdict::Mp3 ? "MP3" : verdict == Mp3Verdict::NotMp3 ? "NOT MP3" : "CANNOT TELL";
+    };
+    const auto percent = [](std::uint64_t part, std::uint64_t whole) {
+        return whole ? 100.0 * double(part) / double(whole) : 0.0;
+    };
     std::printf("%-44s %-13s %-13s %s\n", "file", "converter", "check", "near misses noticed (converter, check)");
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(), genuine[i] ? "MP3" : "NOT MP3",
-                    checkGenuine[i] ? "MP3" : "NOT MP3", percent(tallies[i].noticed, tallies[i].keys),
+        std::printf("%-44s %-13s %-13s %6.2f %%  %6.2f %%  of %llu\n", files[i].c_str(), name(genuine[i]),
+                    name(checkGenuine[i]), percent(tallies[i].noticed, tallies[i].keys),
                     percent(tallies[i].checkNoticed, tallies[i].keys),
                     static_cast<unsigned long long>(tallies[i].keys));
         total.keys += tallies[i].keys;
         total.noticed += tallies[i].noticed;
         total.checkNoticed += tallies[i].checkNoticed;
-        falseAlarms += !genuine[i] + !checkGenuine[i];
+        falseAlarms += (genuine[i] == Mp3Verdict::NotMp3) + (checkGenuine[i] == Mp3Verdict::NotMp3);
     }
     std::printf("%zu files, %zu false alarms; near-miss keys (lengths 1-%zu, every position, %llu keys) noticed "
                 "by the converter: %.3f %%, by check: %.3f %%\n",

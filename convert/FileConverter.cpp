@@ -72,11 +72,11 @@ public:
     const struct stat& Info() const { return m_info; }
 
     // Reads the next chunk, at most size bytes; 0 at the end of the source. A file is read up to
-    // the size it has when the chunk begins, and a file that ends before that is a read error; a
-    // pipe or a device, which has no size, is read up to its end.
+    // its size, looked at again when the reads reach it (a file that grew is read on), and a file
+    // that ends before it is a read error; a pipe or a device, which has no size, is read up to its end.
     std::size_t ReadNext(unsigned char* data, std::size_t size, qint64 position) {
         if (!m_stream) {
-            if (::fstat(m_fd.Get(), &m_info) != 0)
+            if (position >= m_info.st_size && ::fstat(m_fd.Get(), &m_info) != 0)
                 ThrowFileError(FileError::Read, m_path, errno);
             if (position >= m_info.st_size)
                 return 0;
@@ -161,7 +161,7 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
         StopWhenTerminating();
     }
     if (hooks.mp3Side)
-        hooks.mp3Side(source, destination, sniffer.LooksLikeMp3());
+        hooks.mp3Side(source, destination, sniffer.Verdict() != Mp3Verdict::NotMp3);
     output.Commit();
 }
 

@@ -7,7 +7,8 @@
 // What a caller does with the copy of one file; may be empty. mp3Side runs after the copy, before
 // the destination replaces anything, with whether the MP3 side (the source when scrambling, the
 // result when unscrambling) looks like MP3 from its first byte to its last (Mp3Sniffer.h, checked
-// as the bytes pass); an exception from it abandons the conversion, and nothing is written.
+// as the bytes pass): false only for the verdict "not MP3", so a stream too short to tell passes;
+// an exception from it abandons the conversion, and nothing is written.
 // Levelling the MP3 side is LevelledConversions.h's part.
 struct ConvertHooks {
     std::function<void(const QString& source, const QString& destination, bool looksLikeMp3)> mp3Side;

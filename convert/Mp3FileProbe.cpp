@@ -28,34 +28,34 @@ Mp3FileProbe::Mp3FileProbe(const QString& path) : m_path(AbsolutePath(path)) {
     m_size = S_ISREG(info.st_mode) ? std::uint64_t(info.st_size) : 0;
 }
 
-bool Mp3FileProbe::LooksLikeMp3() {
-    return LooksLikeMp3(std::vector<const TAlgorithm*>{nullptr}).front();
+Mp3Verdict Mp3FileProbe::Verdict() {
+    return Verdicts({nullptr}).front();
 }
 
-bool Mp3FileProbe::LooksLikeMp3(const TAlgorithm& unscramble) {
-    return LooksLikeMp3(std::vector<const TAlgorithm*>{&unscramble}).front();
+Mp3Verdict Mp3FileProbe::Verdict(const TAlgorithm& unscramble) {
+    return Verdicts({&unscramble}).front();
 }
 
-std::vector<bool> Mp3FileProbe::LooksLikeMp3(const std::vector<const TAlgorithm*>& forms) {
-    std::vector<bool> answers;
+std::vector<Mp3Verdict> Mp3FileProbe::Verdicts(const std::vector<const TAlgorithm*>& forms) {
+    std::vector<Mp3Verdict> answers;
     for (const TAlgorithm* unscramble : forms)
         answers.push_back(Answer(unscramble));
     return answers;
 }
 
-bool Mp3FileProbe::Answer(const TAlgorithm* unscramble) {
+Mp3Verdict Mp3FileProbe::Answer(const TAlgorithm* unscramble) {
     // The start: tags, junk and padding, then StartFrames frames (a small file to its end).
     Mp3Sniffer start;
-    while (!start.Failed() && start.FramesChecked() < StartFrames) {
+    while (!start.Settled() && start.FramesChecked() < StartFrames) {
         const std::uint64_t offset = start.NextOffset();
         if (!Read(offset, ChunkSize, unscramble))
-            return start.LooksLikeMp3(); // the whole file
+            return start.Verdict(); // the whole file
         start.Feed(m_bytes);
         if (start.NextOffset() > offset + m_bytes.size())
-            start.Skip();
+            start.Skip(m_size ? m_size : UINT64_MAX);
     }
-    if (!start.LooksLikeMp3())
-        return false;
+    if (start.Settled())
+        return Mp3Verdict::NotMp3;
     // The tags at the end, which the windows leave out.
     const std::uint64_t tailOffset = m_size - std::min<std::uint64_t>(m_size, Mp3Sniffer::TailSize);
     Read(tailOffset, std::size_t(m_size - tailOffset), unscramble);
@@ -64,19 +64,19 @@ bool Mp3FileProbe::Answer(const TAlgorithm* unscramble) {
     const std::uint64_t audioEnd = m_size - std::min(m_size, tags);
     if (audioEnd <= audioStart + Windows * WindowSize) {
         // Little is left: the rest whole.
-        while (!start.Failed() && Read(start.NextOffset(), ChunkSize, unscramble))
+        while (!start.Settled() && Read(start.NextOffset(), ChunkSize, unscramble))
             start.Feed(m_bytes);
-        return start.LooksLikeMp3();
+        return start.Verdict();
     }
     // Windows spread evenly over the audio after the start, the last one ending where it ends.
+    Mp3Sniffer::Tally tally = start.Ended();
     for (std::uint64_t i = 1; i <= Windows; ++i) {
         Mp3Sniffer window(Mp3Sniffer::From::Audio);
         Read(audioStart + (audioEnd - audioStart - WindowSize) * i / Windows, WindowSize, unscramble);
         window.Feed(m_bytes);
-        if (window.FramesChecked() == 0 || !window.LooksLikeMp3())
-            return false;
+        tally += window.Ended();
     }
-    return true;
+    return tally.Verdict();
 }
 
 bool Mp3FileProbe::Read(std::uint64_t offset, std::size_t size, const TAlgorithm* unscramble) {

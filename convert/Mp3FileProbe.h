@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Mp3Sniffer.h"
 #include "UniqueFd.h"
 
 #include <QString>
@@ -9,14 +10,13 @@
 
 struct TAlgorithm;
 
-// Tells whether a file looks like MP3 (Mp3Sniffer.h) as it is, or once unscrambled with given
-// settings, reading as little of it as that takes: its start (tags, junk and zero padding before
-// the audio, skipping the bodies of ID3v2 tags, then StartFrames frames) and Windows stretches of
-// WindowSize bytes spread evenly over the rest, each of which must hold frames that pass every
-// check of the sniffer. A key that differs from the right one corrupts every key length bytes
-// through the whole file, so these show it about as often as the whole file would. A file too
-// small for that, or one that is not a regular file, is read whole. A question is settled "no" as
-// soon as the bytes read show it.
+// Tells whether a file is MP3 (Mp3Sniffer.h) as it is, or once unscrambled with given settings,
+// reading as little of it as that takes: its start (tags, junk and zero padding before the audio,
+// skipping the bodies of ID3v2 tags, then StartFrames frames) and Windows stretches of WindowSize
+// bytes spread evenly over the rest; the verdict is the sniffer's on what they hold together. A
+// key that differs from the right one corrupts every key length bytes through the whole file, so
+// these show it about as often as the whole file would. A file too small for that, or one that is
+// not a regular file, is read whole. A question is settled "not MP3" as soon as the start shows it.
 class Mp3FileProbe {
 public:
     static constexpr unsigned StartFrames = 16;
@@ -28,13 +28,13 @@ public:
     explicit Mp3FileProbe(const QString& path);
 
     // Raise "Cannot read file "%s". %s".
-    bool LooksLikeMp3();
-    bool LooksLikeMp3(const TAlgorithm& unscramble);
+    Mp3Verdict Verdict();
+    Mp3Verdict Verdict(const TAlgorithm& unscramble);
     // The answers for the file as it is (a null entry) and unscrambled with each of the settings.
-    std::vector<bool> LooksLikeMp3(const std::vector<const TAlgorithm*>& forms);
+    std::vector<Mp3Verdict> Verdicts(const std::vector<const TAlgorithm*>& forms);
 
 private:
-    bool Answer(const TAlgorithm* unscramble);
+    Mp3Verdict Answer(const TAlgorithm* unscramble);
     // Reads up to size bytes at offset into m_bytes (fewer at the end of the file), unscrambled
     // when settings are given; false when there are none.
     bool Read(std::uint64_t offset, std::size_t size, const TAlgorithm* unscramble);

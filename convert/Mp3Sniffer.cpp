@@ -4,8 +4,10 @@
 #include "Mp3Granule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 using Header = Mp3Sniffer::Header;
@@ -15,8 +17,6 @@ constexpr std::size_t CrcSize = 2;
 constexpr std::size_t Id3HeaderSize = 10;
 constexpr std::size_t Id3v1Size = 128;
 constexpr std::size_t ApeFooterSize = 32;
-// Consecutive frames that make the first frame found after junk believable.
-constexpr int SyncFrames = 4;
 // The longest frame: free format at 640 kbit/s and 32 kHz.
 constexpr std::size_t MaxFrameLength = 144 * 640000 / 32000 + 1;
 // Bytes added to what the carried bytes hold at a time while a look needs more of them.
@@ -90,18 +90,24 @@ bool Alike(const Header& header, const Header& first) {
 }
 
 // Reads bits from the most significant one on.
+// Reads bits of side information (at most 32 bytes), from the most significant one on.
 class BitReader {
 public:
-    explicit BitReader(const std::uint8_t* bytes) : m_bytes(bytes) {}
+    static constexpr std::size_t MaxBytes = 32;
+    BitReader(const std::uint8_t* bytes, std::size_t size) { std::memcpy(m_bytes.data(), bytes, size); }
+    // Up to 25 bits.
     unsigned Read(unsigned count) {
-        unsigned value = 0;
-        for (unsigned i = 0; i < count; ++i, ++m_bit)
-            value = value << 1 | ((m_bytes[m_bit >> 3] >> (7 - (m_bit & 7))) & 1u);
+        std::uint32_t word = 0;
+        std::memcpy(&word, m_bytes.data() + (m_bit >> 3), sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        const unsigned value = unsigned((word << (m_bit & 7)) >> (32 - count));
+        m_bit += count;
         return value;
     }
 
 private:
-    const std::uint8_t* m_bytes;
+    std::array<std::uint8_t, MaxBytes + sizeof(std::uint32_t)> m_bytes{}; // zeros past the side information
     std::size_t m_bit = 0;
 };
 
@@ -197,7 +203,7 @@ unsigned LsfScaleFactorBits(unsigned compress, unsigned blockType, bool mixed, b
 // granule, a block type with window switching, Huffman tables that exist, and room for the scale
 // factors within each granule's bits.
 std::optional<SideInfo> ParseSideInfo(const std::uint8_t* p, const Header& header) {
-    BitReader bits(p);
+    BitReader bits(p, FrameStart(header) - SideInfoOffset(header));
     const bool mpeg1 = Mpeg1(header);
     const unsigned channels = Channels(header);
     // Intensity stereo codes the right channel's scale factors apart in MPEG-2 and 2.5.
@@ -269,30 +275,74 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// Whether a tag starts at p: ID3v1 or APE (with a header), where a chain of frames may end.
-bool TagStart(std::span<const std::uint8_t> view, std::size_t at) {
-    const auto starts = [&](const char* text) {
-        const std::size_t size = std::strlen(text);
-        return at + size <= view.size() && std::memcmp(view.data() + at, text, size) == 0;
-    };
-    return starts("TAG") || starts("APETAGEX");
+// Whether the bytes at view[at] begin with text.
+bool StartsWith(std::span<const std::uint8_t> view, std::size_t at, std::string_view text) {
+    return at + text.size() <= view.size() && std::memcmp(view.data() + at, text.data(), text.size()) == 0;
 }
+
+// Whether a tag that a run of frames may end at starts at view[at]: ID3v1, APE or ID3v2.
+bool TagStart(std::span<const std::uint8_t> view, std::size_t at) {
+    return StartsWith(view, at, "TAG") || StartsWith(view, at, "APETAGEX") || StartsWith(view, at, "ID3");
+}
+
+// Bytes a tag found at a byte of a gap takes, by the byte: the longest header to look at first.
+constexpr std::size_t LongestTagHeader = ApeFooterSize;
+
+// The first bytes of tags and frames; any other byte in a gap is unrecognised at once.
+constexpr std::array<bool, 256> Interesting = [] {
+    std::array<bool, 256> interesting{};
+    for (const unsigned char byte : {'\0', '\xFF', 'I', 'T', 'A', 'L', '3'})
+        interesting[byte] = true;
+    return interesting;
+}();
 } // namespace
 
-Mp3Sniffer::Mp3Sniffer(From from) : m_stage(from == From::Start ? Stage::Tags : Stage::Sync) {}
+Mp3Sniffer::Tally& Mp3Sniffer::Tally::operator+=(const Tally& other) {
+    frames += other.frames;
+    damaged += other.damaged;
+    breaks += other.breaks;
+    audio += other.audio;
+    junk += other.junk;
+    settled = settled || other.settled;
+    return *this;
+}
+
+Mp3Verdict Mp3Sniffer::Tally::Verdict() const {
+    const std::uint64_t faults = std::uint64_t(damaged) + breaks;
+    const std::uint64_t runFrames = std::uint64_t(frames) + damaged;
+    if (settled || (junk >= JunkFloor && junk > audio) || (faults >= MinFaults && faults * FaultShare >= runFrames))
+        return Mp3Verdict::NotMp3;
+    if (frames < MinFrames || faults * FewFramesShare >= runFrames)
+        return Mp3Verdict::CannotTell;
+    return Mp3Verdict::Mp3;
+}
+
+Mp3Sniffer::Mp3Sniffer(From from) : m_counting(from == From::Start) {}
 
 std::size_t Mp3Sniffer::FrameLength(const Header& header) const {
     return (header.length ? header.length : m_freeLength) + (m_paddingIgnored ? 0 : header.padding);
 }
 
+void Mp3Sniffer::Unrecognised(std::uint64_t bytes) {
+    if (!m_counting)
+        return;
+    m_gapJunk += bytes;
+    if (m_tally.junk + m_gapJunk > MaxJunk + m_tally.audio / 8)
+        m_tally.settled = true;
+}
+
+// Bytes of the gap under way were a tag's, from its end back.
+void Mp3Sniffer::Recognised(std::uint64_t bytes) {
+    m_gapJunk -= std::min(m_gapJunk, bytes);
+}
+
+void Mp3Sniffer::EndGap() {
+    m_tally.junk += m_gapJunk;
+    m_gapJunk = 0;
+    m_lyricsStart = UINT64_MAX;
+}
+
 void Mp3Sniffer::Feed(std::span<const std::uint8_t> bytes) {
-    // Keep the last bytes of the stream for the tags at its end.
-    if (bytes.size() >= m_tail.size()) {
-        std::copy(bytes.end() - std::ptrdiff_t(m_tail.size()), bytes.end(), m_tail.begin());
-    } else {
-        std::copy(m_tail.begin() + std::ptrdiff_t(bytes.size()), m_tail.end(), m_tail.begin());
-        std::copy(bytes.begin(), bytes.end(), m_tail.end() - std::ptrdiff_t(bytes.size()));
-    }
     m_fed += bytes.size();
     // The carried bytes with as many new ones as the look under way needs.
     while (!m_carry.empty() && !bytes.empty()) {
@@ -301,101 +351,132 @@ void Mp3Sniffer::Feed(std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(step);
         const std::uint64_t carryOffset = m_next;
         Advance(m_carry, carryOffset, false);
-        if (m_stage == Stage::Failed || m_stage == Stage::Trailer || m_next >= carryOffset + m_carry.size())
+        if (m_tally.settled || m_next >= carryOffset + m_carry.size())
             m_carry.clear();
         else
             m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(m_next - carryOffset));
     }
     // The rest of the new bytes as they are, keeping what the next look needs.
     const std::uint64_t restOffset = m_fed - bytes.size();
-    if (m_carry.empty() && m_next < m_fed) {
+    if (m_carry.empty() && m_next < m_fed && !m_tally.settled) {
         Advance(bytes, restOffset, false);
-        if (m_stage != Stage::Failed && m_stage != Stage::Trailer && m_next < m_fed)
+        if (!m_tally.settled && m_next < m_fed)
             m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - restOffset), bytes.end());
     }
 }
 
 void Mp3Sniffer::Advance(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
-    for (bool moved = true; moved;) {
-        switch (m_stage) {
-        case Stage::Tags:
-            moved = AdvanceTags(view, viewOffset, final);
-            break;
-        case Stage::Sync:
-            moved = AdvanceSync(view, viewOffset, final);
-            break;
-        case Stage::Frames:
-            moved = AdvanceFrames(view, viewOffset, final);
-            break;
-        case Stage::Trailer:
-        case Stage::Failed:
-            moved = false;
-            break;
-        }
-    }
+    for (bool moved = true; moved && !m_tally.settled;)
+        moved = m_stage == Stage::Gap ? AdvanceGap(view, viewOffset, final) : AdvanceFrames(view, viewOffset, final);
 }
 
-// Skips ID3v2 tags and zero bytes; true when the search for the first frame begins.
-bool Mp3Sniffer::AdvanceTags(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
+// The tag at view[at], skipped or, for one whose footer ends it, the gap's bytes before taken as
+// its own; Yes when it took view[at].
+Mp3Sniffer::Found Mp3Sniffer::TagAt(std::span<const std::uint8_t> view, std::size_t at, bool final) {
+    if (at + LongestTagHeader > view.size() && !final)
+        return Found::NeedMore;
+    const std::uint64_t offset = m_next;
+    m_skipStart = offset;
+    if (StartsWith(view, at, "ID3") && at + Id3HeaderSize <= view.size()) {
+        if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(view.data() + at)) {
+            m_afterTag = m_afterTag || (offset == 0 && m_counting);
+            m_next += *tagEnd;
+            return Found::Yes;
+        }
+    }
+    if (StartsWith(view, at, "3DI") && at + Id3HeaderSize <= view.size()) {
+        // The footer of an ID3v2 tag whose header was not seen: the tag ends here.
+        std::array<std::uint8_t, Id3HeaderSize> header{};
+        std::memcpy(header.data(), view.data() + at, Id3HeaderSize);
+        std::memcpy(header.data(), "ID3", 3);
+        if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(header.data())) {
+            Recognised(*tagEnd - Id3HeaderSize);
+            m_next += Id3HeaderSize;
+            return Found::Yes;
+        }
+    }
+    if (StartsWith(view, at, "TAG")) {
+        m_next += StartsWith(view, at, "TAG+") ? 227 : Id3v1Size;
+        return Found::Yes;
+    }
+    if (StartsWith(view, at, "APETAGEX") && at + ApeFooterSize <= view.size()) {
+        const std::uint32_t size = LittleEndian32(view.data() + at + 12);
+        const std::uint32_t flags = LittleEndian32(view.data() + at + 20);
+        if (flags & 0x20000000u) {
+            m_next += ApeFooterSize + size; // the header, then items and footer
+        } else {
+            Recognised(size - std::min<std::uint32_t>(size, ApeFooterSize)); // the items before the footer
+            m_next += ApeFooterSize;
+        }
+        return Found::Yes;
+    }
+    if (StartsWith(view, at, "LYRICSBEGIN")) {
+        m_lyricsStart = offset;
+        m_next += 11;
+        return Found::Yes;
+    }
+    if (StartsWith(view, at, "LYRICSEND") || StartsWith(view, at, "LYRICS200")) {
+        if (m_lyricsStart != UINT64_MAX) {
+            Recognised(offset - std::max(m_lyricsStart, m_gapStart));
+            m_lyricsStart = UINT64_MAX;
+        }
+        m_next += 9;
+        return Found::Yes;
+    }
+    return Found::No;
+}
+
+// Skips tags and zero bytes and counts the other bytes up to the next run; true when it begins.
+bool Mp3Sniffer::AdvanceGap(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
     while (m_next < viewOffset + view.size()) {
-        const std::size_t at = std::size_t(m_next - viewOffset);
+        std::size_t at = std::size_t(m_next - viewOffset);
+        // Bytes that begin nothing, at a stretch.
+        const std::size_t from = at;
+        while (at < view.size() && !Interesting[view[at]])
+            ++at;
+        if (at > from) {
+            m_next += at - from;
+            Unrecognised(at - from);
+            if (m_tally.settled)
+                return false;
+            continue;
+        }
         if (view[at] == 0) {
             ++m_next;
             continue;
         }
-        if (view[at] == 'I') {
-            if (at + Id3HeaderSize > view.size() && !final)
+        if (view[at] == 0xFF) {
+            const Found found = FirstFrameAt(view, at, final);
+            if (found == Found::NeedMore)
                 return false;
-            if (at + Id3HeaderSize <= view.size()) {
-                if (const std::optional<std::uint64_t> tagEnd = Id3v2TagEnd(view.data() + at)) {
-                    m_next += *tagEnd;
-                    m_afterTag = true;
-                    continue;
-                }
+            if (found == Found::Yes) {
+                if (m_gapJunk > 0 && m_tally.frames + m_tally.damaged > 0)
+                    ++m_tally.breaks;
+                EndGap();
+                m_counting = true;
+                m_stage = Stage::Frames;
+                m_runMainData = m_mainData;
+                m_mainDataEnd = std::int64_t(m_mainData);
+                return true;
             }
+        } else {
+            const Found found = TagAt(view, at, final);
+            if (found == Found::NeedMore)
+                return false;
+            if (found == Found::Yes)
+                continue;
         }
-        m_junkStart = m_next;
-        m_stage = Stage::Sync;
-        return true;
+        ++m_next;
+        Unrecognised(1);
     }
-    if (final)
-        Fail();
     return false;
 }
 
-// Looks for the first frame, within MaxJunk bytes; true when found.
-bool Mp3Sniffer::AdvanceSync(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
-    for (; m_next < viewOffset + view.size(); ++m_next) {
-        // The next byte that may begin a frame.
-        const std::size_t from = std::size_t(m_next - viewOffset);
-        const void* sync = std::memchr(view.data() + from, 0xFF, view.size() - from);
-        m_next = sync ? viewOffset + std::uint64_t(static_cast<const std::uint8_t*>(sync) - view.data())
-                      : viewOffset + view.size();
-        if (m_next - m_junkStart > MaxJunk) {
-            Fail();
-            return false;
-        }
-        if (!sync)
-            break;
-        const std::size_t at = std::size_t(m_next - viewOffset);
-        const Found found = FirstFrameAt(view, at, final);
-        if (found == Found::NeedMore)
-            return false;
-        if (found == Found::Yes) {
-            m_stage = Stage::Frames;
-            return true;
-        }
-    }
-    if (final)
-        Fail();
-    return false;
-}
-
-// Whether the first frame is at view[at]: SyncFrames frames chained from it, fewer when a tag or
-// the end of the stream follows (two at least, or one right after an ID3v2 tag). Sets the first
-// header and, for free format, the frame length, which the next header with the same bits tells.
-// Some encoders set the padding bit without padding (shine at 32 kHz): a stream whose frames chain
-// only so is taken as such throughout.
+// Whether the first frame of a run is at view[at]: SyncFrames frames chained from it, fewer when a
+// tag or the end of the stream follows (two at least, or one right after an ID3v2 tag that begins
+// the stream). Sets the run's first header and, for free format, the frame length, which the next
+// header with the same bits tells. Some encoders set the padding bit without padding (shine at
+// 32 kHz): a run whose frames chain only so is taken as such throughout.
 Mp3Sniffer::Found Mp3Sniffer::FirstFrameAt(std::span<const std::uint8_t> view, std::size_t at, bool final) {
     if (at + HeaderSize > view.size())
         return final ? Found::No : Found::NeedMore;
@@ -423,14 +504,14 @@ Mp3Sniffer::Found Mp3Sniffer::ChainAt(std::span<const std::uint8_t> view, std::s
             if (header && Alike(*header, m_first))
                 break;
         }
-        if (next + HeaderSize > view.size())
+        if (next + HeaderSize > view.size() && next <= at + MaxFrameLength)
             return short_;
         if (next > at + MaxFrameLength)
             return Found::No;
         m_freeLength = next - at - (m_paddingIgnored ? 0 : m_first.padding);
     }
     int frames = 1;
-    const int enough = m_afterTag && m_next == m_junkStart ? 1 : 2;
+    const int enough = m_afterTag && m_tally.frames == 0 && m_gapJunk == 0 ? 1 : 2;
     for (std::size_t next = at + FrameLength(m_first); frames < SyncFrames; ++frames) {
         if (next + HeaderSize > view.size())
             return final && frames >= enough ? Found::Yes : short_;
@@ -442,69 +523,98 @@ Mp3Sniffer::Found Mp3Sniffer::ChainAt(std::span<const std::uint8_t> view, std::s
     return Found::Yes;
 }
 
-// Checks frame after frame; true when the frames end and the trailer begins.
+// Whether the run goes on at view[next]: a header like its first, a tag, or the end of the view.
+bool Mp3Sniffer::Chained(std::span<const std::uint8_t> view, std::size_t next) const {
+    if (next + HeaderSize > view.size())
+        return true;
+    const std::optional<Header> header = ParseHeader(view.data() + next);
+    return (header && Alike(*header, m_first)) || TagStart(view, next);
+}
+
+// Checks frame after frame; true when the run ends and a gap begins.
 bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
     while (m_next < viewOffset + view.size()) {
         const std::size_t at = std::size_t(m_next - viewOffset);
         if (at + HeaderSize > view.size()) {
-            // At the end, the start of a header cut off.
-            if (final && view[at] != 0xFF)
-                Fail();
+            if (final)
+                m_next = viewOffset + view.size(); // the start of a frame cut off at the end
             return false;
         }
         const std::optional<Header> header = ParseHeader(view.data() + at);
-        if (!header || !Alike(*header, m_first)) {
-            m_audioEnd = m_next;
-            m_stage = Stage::Trailer;
+        const std::size_t length = header ? FrameLength(*header) : 0;
+        if (!header || !Alike(*header, m_first) || length < FrameStart(*header)) {
+            m_gapStart = m_next;
+            m_stage = Stage::Gap;
             return true;
         }
-        const std::size_t length = FrameLength(*header);
-        const std::size_t start = FrameStart(*header);
-        if (length < start) {
-            Fail();
-            return false;
+        // A frame cut off by the end of the stream is fine; otherwise the bytes after it tell
+        // whether one that fails the checks was damaged or cut off.
+        if (at + length + HeaderSize > view.size()) {
+            if (!final)
+                return false;
+            if (at + length > view.size()) {
+                m_next = viewOffset + view.size();
+                return false;
+            }
         }
-        // A frame cut off at the end is fine; otherwise the next bytes tell.
-        if (at + length > view.size()) {
-            if (final && at + start <= view.size() &&
-                !ParseSideInfo(view.data() + at + SideInfoOffset(*header), *header))
-                Fail();
-            return false;
-        }
-        if (!CheckFrame(*header, view.subspan(at, length))) {
-            Fail();
-            return false;
+        if (CheckFrame(*header, view.subspan(at, length))) {
+            ++m_tally.frames;
+            m_tally.audio += length;
+        } else if (Chained(view, at + length)) {
+            ++m_tally.damaged;
+        } else {
+            m_gapStart = m_next;
+            m_stage = Stage::Gap;
+            ++m_next;
+            Unrecognised(1);
+            return true;
         }
         m_next += length;
-        ++m_framesChecked;
     }
     return false;
 }
 
-// Checks a whole frame: its side information, where its main data lies, and its Huffman codes.
+// Checks a whole frame: its side information, where its main data lies, and its Huffman codes. The
+// frame's main data joins the reservoir either way; after a frame that fails, the frames that reach
+// back into it are not checked.
 bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> frame) {
+    const std::span<const std::uint8_t> mainData = frame.subspan(FrameStart(header));
+    m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
+    // As far back as a frame may reach, dropping what is older now and then.
+    constexpr std::size_t Keep = 4096;
+    if (m_reservoir.size() > 16 * Keep)
+        m_reservoir.erase(m_reservoir.begin(), m_reservoir.end() - std::ptrdiff_t(Keep));
+    const std::uint64_t frameMainData = m_mainData;
+    m_mainData += mainData.size();
+    if (m_tally.audio >= FullyCheckedAudio && (m_tally.frames + m_tally.damaged) % SampledFrames != 0) {
+        m_mainDataEnd = 0; // not known: the next frame's main data may begin anywhere
+        return true;
+    }
+    const bool passes = CheckMainData(header, frame, frameMainData);
+    if (!passes) {
+        m_runMainData = m_mainData;
+        m_mainDataEnd = std::int64_t(m_mainData);
+    }
+    return passes;
+}
+
+// The checks of CheckFrame, for a frame whose main data begins at frameMainData in the reservoir.
+bool Mp3Sniffer::CheckMainData(const Header& header, std::span<const std::uint8_t> frame, std::uint64_t frameMainData) {
     const std::optional<SideInfo> side = ParseSideInfo(frame.data() + SideInfoOffset(header), header);
     if (!side)
         return false;
     // Main data begins main_data_begin bytes before this frame's own, after the previous frame's
-    // ended (unless it lies before the first frame), and ends within this frame.
-    const std::span<const std::uint8_t> mainData = frame.subspan(FrameStart(header));
-    const std::int64_t begin = std::int64_t(m_mainData) - std::int64_t(side->mainDataBegin);
+    // ended (unless it lies before the run's first frame), and ends within this frame.
+    const std::int64_t begin = std::int64_t(frameMainData) - std::int64_t(side->mainDataBegin);
     const std::int64_t end = begin + std::int64_t((side->bits + 7) / 8);
-    if ((begin >= 0 && begin < m_mainDataEnd) || end > std::int64_t(m_mainData + mainData.size()))
+    if ((begin >= std::int64_t(m_runMainData) && begin < m_mainDataEnd) || end > std::int64_t(m_mainData))
         return false;
     m_mainDataEnd = end;
-    // The main data so far, as far back as a frame may reach.
-    m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
-    m_mainData += mainData.size();
-    constexpr std::size_t Keep = 4096;
-    if (m_reservoir.size() > 2 * Keep)
-        m_reservoir.erase(m_reservoir.begin(), m_reservoir.end() - std::ptrdiff_t(Keep));
-    const std::uint64_t reservoirStart = m_mainData - m_reservoir.size();
+    const std::uint64_t reservoirStart = std::max(m_mainData - m_reservoir.size(), m_runMainData);
     if (begin < std::int64_t(reservoirStart))
-        return true; // its main data began before the first frame
-    const std::span<const std::uint8_t> data(m_reservoir.data() + (std::uint64_t(begin) - reservoirStart),
-                                             m_reservoir.data() + m_reservoir.size());
+        return true; // its main data began before the run's first frame, or before a damaged one
+    const std::span<const std::uint8_t> data(m_reservoir.end() - std::ptrdiff_t(m_mainData - std::uint64_t(begin)),
+                                             m_reservoir.end());
     std::size_t bit = 0;
     for (unsigned i = 0; i < side->granuleCount; ++i) {
         if (!Mp3GranuleDecodes(data, bit, side->granules[i], SampleRate(header)))
@@ -529,26 +639,18 @@ std::uint64_t Mp3Sniffer::TagsAtEnd(std::span<const std::uint8_t> last) {
     return size;
 }
 
-bool Mp3Sniffer::TrailerFits() const {
-    const std::size_t kept = std::size_t(std::min<std::uint64_t>(m_fed, m_tail.size()));
-    return TagsAtEnd({m_tail.data() + m_tail.size() - kept, kept}) == m_fed - m_audioEnd;
-}
-
-bool Mp3Sniffer::LooksLikeMp3() const {
+Mp3Sniffer::Tally Mp3Sniffer::Ended() const {
     Mp3Sniffer end = *this;
     end.Advance(end.m_carry, end.m_next, true);
-    switch (end.m_stage) {
-    case Stage::Frames:
-        return true;
-    case Stage::Trailer:
-        return end.TrailerFits();
-    default:
-        return false;
-    }
+    // A tag is one only when it ends within the stream: the bytes of one cut off are unrecognised.
+    if (end.m_next > end.m_fed && end.m_stage == Stage::Gap && end.m_skipStart < end.m_fed)
+        end.Unrecognised(end.m_fed - end.m_skipStart);
+    end.EndGap();
+    return end.m_tally;
 }
 
-bool Mp3Sniffer::LooksLikeMp3(std::span<const std::uint8_t> stream) {
+Mp3Verdict Mp3Sniffer::Verdict(std::span<const std::uint8_t> stream) {
     Mp3Sniffer sniffer;
     sniffer.Feed(stream);
-    return sniffer.LooksLikeMp3();
+    return sniffer.Verdict();
 }

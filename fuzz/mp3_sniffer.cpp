@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check. Genuine streams are the lame files among the MP3 decoder's seeds, each cut short
-// anywhere in its audio (a genuine start). Properties: a genuine start looks like MP3, also once
-// scrambled and unscrambled with its key; scrambled with one key and unscrambled with another
-// that differs from it at every key position (so every byte comes out changed) it never does; and
-// any stream, genuine or not, gets the same verdict fed whole and fed in chunks of any sizes.
+// anywhere in its audio (a genuine start). Properties: a genuine start is never "not MP3" (a short
+// one may be too short to tell), and gets the same verdict once scrambled and unscrambled with its
+// key; scrambled with one key and unscrambled with another that differs from it at every key
+// position (so every byte comes out changed) it is never MP3; and any stream, genuine or not, gets
+// the same verdict fed whole and fed in chunks of any sizes.
 #include "Codec.h"
 #include "FuzzSupport.h"
 #include "Mp3Sniffer.h"
@@ -20,14 +21,14 @@ std::vector<Bytes>& Genuine() {
     return files;
 }
 
-bool InChunks(const Bytes& stream, FuzzedDataProvider& input) {
+Mp3Verdict InChunks(const Bytes& stream, FuzzedDataProvider& input) {
     Mp3Sniffer sniffer;
     for (std::size_t offset = 0; offset < stream.size();) {
         const std::size_t size = input.ConsumeIntegralInRange<std::size_t>(1, stream.size() - offset);
         sniffer.Feed({stream.data() + offset, size});
         offset += size;
     }
-    return sniffer.LooksLikeMp3();
+    return sniffer.Verdict();
 }
 
 Bytes Transformed(const TAlgorithm& settings, Bytes bytes, bool scramble) {
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         FUZZ_CHECK(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         Bytes genuine(bytes.begin(), bytes.end());
-        if (Mp3Sniffer::LooksLikeMp3(genuine))
+        if (Mp3Sniffer::Verdict(genuine) == Mp3Verdict::Mp3)
             Genuine().push_back(std::move(genuine));
     }
     FUZZ_CHECK(Genuine().size() >= 2);
@@ -71,16 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t& byte : other.Key)
         byte ^= input.ConsumeIntegralInRange<std::uint8_t>(1, 255);
 
-    FUZZ_CHECK(Mp3Sniffer::LooksLikeMp3(genuine));
+    const Mp3Verdict verdict = Mp3Sniffer::Verdict(genuine);
+    FUZZ_CHECK(verdict != Mp3Verdict::NotMp3);
     const Bytes scrambled = Transformed(key, genuine, true);
-    FUZZ_CHECK(Mp3Sniffer::LooksLikeMp3(Transformed(key, scrambled, false)));
+    FUZZ_CHECK(Mp3Sniffer::Verdict(Transformed(key, scrambled, false)) == verdict);
     const Bytes wrong = Transformed(other, scrambled, false);
-    FUZZ_CHECK(!Mp3Sniffer::LooksLikeMp3(wrong));
-    FUZZ_CHECK(InChunks(genuine, input));
-    FUZZ_CHECK(!InChunks(wrong, input));
+    FUZZ_CHECK(Mp3Sniffer::Verdict(wrong) != Mp3Verdict::Mp3);
+    FUZZ_CHECK(InChunks(genuine, input) == verdict);
+    FUZZ_CHECK(InChunks(wrong, input) != Mp3Verdict::Mp3);
 
     // Any stream: the same verdict whole and in chunks.
     const Bytes stream = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 1 << 16));
-    FUZZ_CHECK(Mp3Sniffer::LooksLikeMp3(stream) == InChunks(stream, input));
+    FUZZ_CHECK(Mp3Sniffer::Verdict(stream) == InChunks(stream, input));
     return 0;
 }

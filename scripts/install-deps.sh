@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
     libsdl2-dev libpulse-dev libmpg123-dev libsndfile1-dev libswresample-dev
     libgtest-dev libgmock-dev libbenchmark-dev libshine-dev
-    lame mp3gain sox pulseaudio pulseaudio-utils
+    lame mp3gain sox libsox-fmt-mp3 pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
     xvfb xauth x11-apps x11-utils imagemagick time
     clang libclang-rt-14-dev ccache

@@ -42,8 +42,8 @@ tolvane_test_program(convert
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
         TargetExtensionTest.cpp
-    LIBRARIES convert convert_ui scramble test_sound
-    DEPENDS shine-encode)
+    LIBRARIES convert convert_ui scramble test_sound PkgConfig::MPG123
+    DEPENDS shine-encode make-messy-mp3)
 
 tolvane_test_program(normalise
     SOURCES

@@ -42,34 +42,59 @@ std::vector<NamedKey> ReadKeptKeys() {
     return keys;
 }
 
-QStringList FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) {
-    QStringList fitting;
-    for (const NamedKey& key : keys) {
-        if (probe.LooksLikeMp3(key.settings))
-            fitting.append(key.name);
+// The names of the keys that unscramble the file into MP3, and of those with which that cannot be told.
+struct FittingKeys {
+    QStringList fit;
+    QStringList cannotTell;
+    FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) {
+        for (const NamedKey& key : keys) {
+            const Mp3Verdict verdict = probe.Verdict(key.settings);
+            if (verdict == Mp3Verdict::Mp3)
+                fit.append(key.name);
+            else if (verdict == Mp3Verdict::CannotTell)
+                cannotTell.append(key.name);
+        }
     }
-    return fitting;
+    bool None() const { return fit.isEmpty() && cannotTell.isEmpty(); }
+};
+
+Text VerdictText(Mp3Verdict verdict) {
+    switch (verdict) {
+    case Mp3Verdict::Mp3:
+        return Text::CLI_LOOKS_LIKE_MP3;
+    case Mp3Verdict::CannotTell:
+        return Text::CLI_CANNOT_TELL_MP3;
+    case Mp3Verdict::NotMp3:
+        break;
+    }
+    return Text::CLI_DOES_NOT_LOOK_LIKE_MP3;
 }
 
-// The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3.
-// The kept keys are tried when none of the others fits, and read once, when first needed.
+// The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3 or
+// it cannot be told whether one does. The kept keys are tried when none of the others does, and
+// read once, when first needed.
 std::pair<QString, bool> CheckFile(const QString& path, const std::vector<NamedKey>& keys,
                                    std::optional<std::vector<NamedKey>>& keptKeys) {
     Mp3FileProbe probe(path);
-    QString line =
-        AboutFile(path, Message(probe.LooksLikeMp3() ? Text::CLI_LOOKS_LIKE_MP3 : Text::CLI_DOES_NOT_LOOK_LIKE_MP3));
+    QString line = AboutFile(path, Message(VerdictText(probe.Verdict())));
     if (!IsSmpName(path))
         return {line, true};
-    QStringList fitting = FittingKeys(probe, keys);
-    if (fitting.isEmpty()) {
+    FittingKeys fitting(probe, keys);
+    if (fitting.None()) {
         if (!keptKeys)
             keptKeys = ReadKeptKeys();
         fitting = FittingKeys(probe, *keptKeys);
     }
-    line +=
-        QStringLiteral("; ") + (fitting.isEmpty() ? Message(Text::CLI_NO_KEY_FITS)
-                                                  : Message(Text::CLI_KEYS_FIT, {fitting.join(QStringLiteral(", "))}));
-    return {line, !fitting.isEmpty()};
+    const QString separator = QStringLiteral(", ");
+    QStringList parts;
+    if (!fitting.fit.isEmpty())
+        parts.append(Message(Text::CLI_KEYS_FIT, {fitting.fit.join(separator)}));
+    if (!fitting.cannotTell.isEmpty())
+        parts.append(Message(Text::CLI_KEYS_CANNOT_TELL, {fitting.cannotTell.join(separator)}));
+    if (parts.isEmpty())
+        parts.append(Message(Text::CLI_NO_KEY_FITS));
+    line += QStringLiteral("; ") + parts.join(QStringLiteral("; "));
+    return {line, !fitting.None()};
 }
 
 int Check(const CliOptions& options) {
@@ -95,14 +120,16 @@ int Check(const CliOptions& options) {
 } // namespace
 
 CliCommand CheckCommand() {
-    return {QStringLiteral("check"),
-            QStringLiteral("[--key FILE]... FILE..."),
-            QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
-                           "the key files (--key, any number of times; default: the key in force) unscramble it "
-                           "into MP3; when none does, which of the keys kept when the key in force was replaced "
-                           "does. It checks the start of each file (tags, junk, the first frames) and eight "
-                           "stretches spread over the rest, every frame there in full. Exit status 1 when a \".smp\" "
-                           "file has no fitting key or a file cannot be read."),
-            {},
-            Check};
+    return {
+        QStringLiteral("check"),
+        QStringLiteral("[--key FILE]... FILE..."),
+        QStringLiteral("Tells for each file whether it looks like MP3 as it is and, for a \".smp\" file, which of "
+                       "the key files (--key, any number of times; default: the key in force) unscramble it "
+                       "into MP3; when none does, which of the keys kept when the key in force was replaced "
+                       "does. A file too short or too damaged to tell is said so, with the keys it was tried "
+                       "with, and passes. It checks the start of each file (tags, junk, the first frames) and eight "
+                       "stretches spread over the rest, every frame there in full. Exit status 1 when a \".smp\" "
+                       "file has no fitting key or a file cannot be read."),
+        {},
+        Check};
 }

@@ -44,7 +44,7 @@ bool UnscramblesIntoNoMp3(const QString& path) {
     if (!IsSmpName(path))
         return false;
     try {
-        return !Mp3FileProbe(path).LooksLikeMp3(*Algorithm());
+        return Mp3FileProbe(path).Verdict(*Algorithm()) == Mp3Verdict::NotMp3;
     } catch (const AppError&) {
         return false; // the file itself is the trouble, not the key
     }

@@ -18,10 +18,13 @@ protected:
     void StandIn(const QByteArray& seconds) const { StandInGain::Write(File("mp3gain"), Log(), seconds); }
 
     // Files in music/ holding their own names, in the order the batch lists them.
+    // What a song holds: its name over and over, long enough to be told not MP3.
+    static QByteArray Content(const QString& name) { return name.toUtf8().repeated(300); }
+
     QStringList Songs(const QStringList& names) const {
         EXPECT_TRUE(QDir().mkpath(File("music")));
         for (const QString& name : names)
-            WriteAll(File("music/") + name, name.toUtf8());
+            WriteAll(File("music/") + name, Content(name));
         QStringList listed;
         WalkDirectory(
             File("music"), S(".mp3"), false, [&](const QString& path) { listed << path; }, nullptr, S("*.*"), {},
@@ -63,8 +66,8 @@ protected:
         const QStringList started = StandInGain::Started(Log());
         for (const QString& song : songs) {
             SCOPED_TRACE(song.toStdString());
-            const QByteArray name = Name(song).toUtf8();
-            EXPECT_EQ(ReadAll(song), started.contains(Name(song)) ? name + StandInGain::Mark : name);
+            const QByteArray content = Content(Name(song));
+            EXPECT_EQ(ReadAll(song), started.contains(Name(song)) ? content + StandInGain::Mark : content);
             EXPECT_EQ(QFile::exists(Smp(song)), converted.contains(Name(song)));
         }
         EXPECT_EQ(QDir(File("music")).entryList({S("*.TMP")}, QDir::Files), QStringList());
@@ -132,7 +135,7 @@ TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     EXPECT_EQ(result.out, Message(Text::CONVERSION_ENDED) + u'\n');
     for (const QString& song : songs) {
         const bool bad = Name(song).startsWith(S("bad"));
-        EXPECT_EQ(ReadAll(song), Name(song).toUtf8() + (bad ? "" : StandInGain::Mark)) << song.toStdString();
+        EXPECT_EQ(ReadAll(song), Content(Name(song)) + (bad ? "" : StandInGain::Mark)) << song.toStdString();
         EXPECT_TRUE(QFile::exists(Smp(song))) << song.toStdString();
     }
 }

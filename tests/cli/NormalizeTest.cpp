@@ -120,7 +120,7 @@ TEST_F(CliNormalizeTest, BatchLevelsEverySource) {
 TEST_F(CliNormalizeTest, WhenLevellingIsNotPossibleTheReasonIsPrintedAndTheConversionGoesOn) {
     const EmptyPath path;
     const QString song = DataFile(u"song.mp3"_s);
-    WriteAll(song, "not really audio");
+    WriteAll(song, QByteArray("not really audio ").repeated(100));
     const CliRun run = Cli({u"convert"_s, u"--normalize"_s, song});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, u"tolvane-cli: "_s + song +
@@ -128,5 +128,5 @@ TEST_F(CliNormalizeTest, WhenLevellingIsNotPossibleTheReasonIsPrintedAndTheConve
                               u"tolvane-cli: "_s + song +
                               u": El archivo origen no parece MP3; ¿ya está encriptado?\n"_s);
     EXPECT_EQ(ReadAll(DataFile(u"song.smp"_s)).size(), ReadAll(song).size());
-    EXPECT_EQ(ReadAll(song), QByteArray("not really audio"));
+    EXPECT_EQ(ReadAll(song), QByteArray("not really audio ").repeated(100));
 }

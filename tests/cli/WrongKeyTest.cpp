@@ -148,6 +148,44 @@ TEST_F(WrongKeyTest, CheckNamesTheKeyThatFitsAmongThree) {
     EXPECT_EQ(result.out, QString());
 }
 
+// Genuine files with a tail players ignore are MP3 to convert, --strict and check alike.
+TEST_F(WrongKeyTest, TailsAfterTheLastFrameAreNoFalseAlarm) {
+    for (const QByteArray& tail : {QByteArray(1, '\0'), QByteArray("\r\n"), QByteArray(300, '\x7F')}) {
+        SCOPED_TRACE(tail.size());
+        WriteAll(File("tail.mp3"), song + tail);
+        Result result = Run({S("convert"), S("--strict"), S("--force"), S("tail.mp3")});
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_EQ(result.err, QString());
+        result = Run({S("check"), S("tail.mp3"), S("tail.smp")});
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], S("tail.mp3: parece MP3"));
+        EXPECT_TRUE(lines[1].startsWith(S("tail.smp: no parece MP3; lo desencripta en MP3: ")))
+            << lines[1].toStdString();
+    }
+}
+
+// A file of a few frames is too short to tell: no warning, --strict writes it, and check says so
+// with the keys it tried, and passes.
+TEST_F(WrongKeyTest, AFewFramesAreTooShortToTell) {
+    WriteAll(File("short.mp3"), song.left(600));
+    WriteAll(File("short.smp"), TransformedBytes(InForce, song.left(600), true));
+    Result result = Run({S("convert"), S("--strict"), S("short.mp3"), S("made.smp")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, QString());
+    result = Run({S("convert"), S("--strict"), S("--key"), S("other.key"), S("short.smp"), S("made.mp3")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, QString());
+    EXPECT_TRUE(QFile::exists(File("made.smp")) && QFile::exists(File("made.mp3")));
+
+    result = Run({S("check"), S("--key"), S("HexKey.key"), S("--key"), S("other.key"), S("short.mp3"), S("short.smp")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, S("short.mp3: no se puede saber si es MP3 (muy corto o dañado)\n"
+                            "short.smp: no se puede saber si es MP3 (muy corto o dañado); no se puede saber si lo "
+                            "desencripta en MP3: HexKey.key, other.key\n"));
+}
+
 // The keys kept when the key in force was replaced: listed oldest first with their moments, and
 // tried by check, newest first, when none of the other keys fits.
 TEST_F(WrongKeyTest, CheckTriesTheKeptKeysAndKeyListsThem) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MP3 check on a corpus of real files (lame and shine, tests/convert/make-mp3-corpus.sh), their
 // scrambled forms, forms unscrambled with wrong and near-miss keys, genuine files with odd starts
-// and ends, random bytes and a few hand-made streams.
+// and ends, a corpus of messy genuine files (make-messy-mp3, from songs of the corpus and of sox)
+// judged against libmpg123, random bytes and a few hand-made streams.
 #include "Mp3Sniffer.h"
 
 #include "AppError.h"
@@ -13,8 +14,12 @@
 #include "ToneFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mpg123.h>
 #include <random>
 
 namespace {
@@ -22,12 +27,12 @@ std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 
-bool LooksLikeMp3(const QByteArray& bytes) {
-    return Mp3Sniffer::LooksLikeMp3(Bytes(bytes));
+Mp3Verdict Verdict(const QByteArray& bytes) {
+    return Mp3Sniffer::Verdict(Bytes(bytes));
 }
 
 // What the converter sees: the stream in chunks of uneven sizes.
-bool SniffedInChunks(const QByteArray& bytes) {
+Mp3Verdict SniffedInChunks(const QByteArray& bytes) {
     Mp3Sniffer sniffer;
     std::mt19937 random(7);
     for (qsizetype offset = 0; offset < bytes.size();) {
@@ -35,7 +40,7 @@ bool SniffedInChunks(const QByteArray& bytes) {
         sniffer.Feed(Bytes(bytes.mid(offset, size)));
         offset += size;
     }
-    return sniffer.LooksLikeMp3();
+    return sniffer.Verdict();
 }
 
 QByteArray RandomBytes(qsizetype size, std::mt19937& random) {
@@ -69,10 +74,62 @@ protected:
         ASSERT_EQ(make.Wait(), 0) << "making the corpus failed";
         for (const QString& name : QDir(s_dir->path()).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name))
             s_files.append(s_dir->filePath(name));
+        MakeMessyCorpus();
     }
     static void TearDownTestSuite() {
         s_files.clear();
+        s_messy.clear();
         s_dir.reset();
+    }
+
+    // Songs of every MPEG version, free format, CRCs and sox (through libmp3lame),
+    // made messy in every way make-messy-mp3 knows.
+    static void MakeMessyCorpus() {
+        const QString songs = s_dir->filePath(QStringLiteral("songs"));
+        const QString messy = s_dir->filePath(QStringLiteral("messy"));
+        ASSERT_TRUE(QDir().mkpath(songs) && QDir().mkpath(messy));
+        QStringList arguments{messy};
+        for (const char* name :
+             {"cbr128-44k", "vbr5-22k-mono", "cbr8-8k-mono", "free200-44k", "crc128-44k", "vbr2-48k"}) {
+            const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
+            ASSERT_TRUE(QFile::copy(CorpusPath(name), song)) << name;
+            arguments.append(song);
+        }
+        for (const auto& [name, rate, channels] :
+             {std::tuple{"sox-32k", "32000", "2"}, {"sox-22k-mono", "22050", "1"}}) {
+            const QString song = songs + u'/' + QString::fromUtf8(name) + QStringLiteral(".mp3");
+            ChildProcess sox(QStringLiteral("sox"),
+                             {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QString::fromUtf8(rate),
+                              QStringLiteral("-c"), QString::fromUtf8(channels), song, QStringLiteral("synth"),
+                              QStringLiteral("6"), QStringLiteral("pluck"), QStringLiteral("220"),
+                              QStringLiteral("pluck"), QStringLiteral("330")});
+            ASSERT_EQ(sox.Wait(), 0) << "sox cannot write MP3 (libsox-fmt-mp3)";
+            arguments.append(song);
+        }
+        ChildProcess make(QString::fromUtf8(TestBinDir) + QStringLiteral("/make-messy-mp3"), arguments);
+        ASSERT_EQ(make.Wait(), 0) << "making the messy corpus failed";
+        QFile manifest(messy + QStringLiteral("/manifest.txt"));
+        ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : manifest.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() != 2)
+                continue;
+            QStringList held;
+            if (fields[1] != "cut") {
+                for (const QByteArray& song : fields[1].split('+'))
+                    held.append(songs + u'/' + QString::fromUtf8(song) + QStringLiteral(".mp3"));
+            }
+            s_messy.push_back({messy + u'/' + QString::fromUtf8(fields[0]), held});
+        }
+    }
+
+    static QString CorpusPath(const char* name) {
+        for (const QString& file : s_files) {
+            if (file.endsWith(u'-' + QString::fromUtf8(name) + QStringLiteral(".mp3")))
+                return file;
+        }
+        ADD_FAILURE() << "no corpus file " << name;
+        return {};
     }
 
     // The corpus file whose name holds the text.
@@ -86,39 +143,75 @@ protected:
     }
     static QString Scratch(const char* name) { return s_dir->filePath(QString::fromUtf8(name)); }
 
+    // A messy file and the songs it holds whole (none when it is cut short).
+    struct Messy {
+        QString path;
+        QStringList songs;
+    };
+
     static std::unique_ptr<QTemporaryDir> s_dir;
     static QStringList s_files;
+    static std::vector<Messy> s_messy;
 };
 std::unique_ptr<QTemporaryDir> Mp3CorpusTest::s_dir;
 QStringList Mp3CorpusTest::s_files;
+std::vector<Mp3CorpusTest::Messy> Mp3CorpusTest::s_messy;
+
+// The samples per channel that libmpg123 decodes from a file, reading it to its end or to an error
+// (past the audio, such as a long stretch of zeros it cannot get past); -1 when it cannot open it.
+long long DecodedSamples(const QString& path) {
+    static const int initialised = mpg123_init();
+    EXPECT_EQ(initialised, MPG123_OK);
+    const std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> handle(mpg123_new(nullptr, nullptr), &mpg123_delete);
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (mpg123_open(handle.get(), QFile::encodeName(path).constData()) != MPG123_OK)
+        return -1;
+    long long samples = 0;
+    for (;;) {
+        off_t frame = 0;
+        unsigned char* audio = nullptr;
+        std::size_t bytes = 0;
+        const int result = mpg123_decode_frame(handle.get(), &frame, &audio, &bytes);
+        if (result == MPG123_DONE)
+            break;
+        if (result == MPG123_OK)
+            samples += mpg123_spf(handle.get());
+        else if (result != MPG123_NEW_FORMAT)
+            break;
+    }
+    mpg123_close(handle.get());
+    return samples;
+}
 
 TEST_F(Mp3CorpusTest, RealFilesLookLikeMp3AndTheirScrambledAndWrongKeyFormsDoNot) {
     ASSERT_GE(s_files.size(), 50);
     for (const QString& file : s_files) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray plain = ReadAll(file);
-        EXPECT_TRUE(LooksLikeMp3(plain));
-        EXPECT_TRUE(SniffedInChunks(plain));
-        EXPECT_TRUE(Mp3FileProbe(file).LooksLikeMp3());
+        EXPECT_EQ(Verdict(plain), Mp3Verdict::Mp3);
+        EXPECT_EQ(SniffedInChunks(plain), Mp3Verdict::Mp3);
+        EXPECT_EQ(Mp3FileProbe(file).Verdict(), Mp3Verdict::Mp3);
         for (const auto& [name, key] : Keys()) {
             SCOPED_TRACE(name);
             const QByteArray scrambled = TransformedBytes(key, plain, true);
-            EXPECT_FALSE(SniffedInChunks(scrambled));
+            EXPECT_EQ(SniffedInChunks(scrambled), Mp3Verdict::NotMp3);
             WriteAll(Scratch("scrambled.smp"), scrambled);
             std::vector<const TAlgorithm*> forms{nullptr};
             for (const auto& [otherName, other] : Keys())
                 forms.push_back(&other);
-            const std::vector<bool> answers = Mp3FileProbe(Scratch("scrambled.smp")).LooksLikeMp3(forms);
-            EXPECT_FALSE(answers[0]) << "the scrambled form as it is";
+            const std::vector<Mp3Verdict> answers = Mp3FileProbe(Scratch("scrambled.smp")).Verdicts(forms);
+            EXPECT_EQ(answers[0], Mp3Verdict::NotMp3) << "the scrambled form as it is";
             for (std::size_t i = 0; i < Keys().size(); ++i)
-                EXPECT_EQ(answers[i + 1], Keys()[i].second == key) << "unscrambled with " << Keys()[i].first;
+                EXPECT_EQ(answers[i + 1], Keys()[i].second == key ? Mp3Verdict::Mp3 : Mp3Verdict::NotMp3)
+                    << "unscrambled with " << Keys()[i].first;
         }
     }
 }
 
-// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed. The
-// pairs of key length (1 to 64) and position are a random sample, each pair as likely as in the
-// full measure of bench/wrong_keys.sh.
+// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed, in
+// the corpus and the messy corpus (but for files too short to tell). The pairs of key length (1 to
+// 64) and position are a random sample, each pair as likely as in the full measure of
+// bench/wrong_keys.sh.
 TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     std::mt19937 random(99);
     int keys = 0;
@@ -128,10 +221,15 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
         TransformBuffer(key, bytes.data(), bytes.size(), position, scramble);
         return bytes;
     };
-    for (const QString& file : s_files) {
+    QStringList files = s_files;
+    for (const Messy& messy : s_messy)
+        files.append(messy.path);
+    for (const QString& file : files) {
         const QByteArray bytes = ReadAll(file);
+        if (Verdict(bytes) == Mp3Verdict::CannotTell)
+            continue; // too short to tell a near miss either
         const std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
-        for (int sample = 0; sample < 100; ++sample) {
+        for (int sample = 0; sample < (s_files.contains(file) ? 100 : 4); ++sample) {
             // Pairs numbered 0 to 2079 over the lengths 1 to 64 and their positions.
             std::size_t pair = random() % 2080;
             std::size_t length = 1;
@@ -146,7 +244,7 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
                 TAlgorithm nearMiss = key;
                 nearMiss.Key[pair] ^= change;
                 ++keys;
-                noticed += !Mp3Sniffer::LooksLikeMp3(transformed(nearMiss, scrambled, false));
+                noticed += Mp3Sniffer::Verdict(transformed(nearMiss, scrambled, false)) == Mp3Verdict::NotMp3;
             }
         }
     }
@@ -154,8 +252,47 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     EXPECT_GE(noticed, keys * 99 / 100);
 }
 
-// No genuine file is called "not MP3": free format, CRCs, every tag kind and rate of the corpus, and
-// starts and ends that players take; what they do not take is no MP3.
+// The oracle: a messy genuine file that libmpg123 plays to its full length (the samples of the
+// songs it holds, give or take two frames) is never "not MP3", not to the converter (whole or in
+// chunks) and not to check; every one of them is MP3, and a file cut short is MP3 or too short to
+// tell.
+TEST_F(Mp3CorpusTest, MessyGenuineFilesAgreeWithLibmpg123) {
+    ASSERT_GE(s_messy.size(), 200u);
+    std::map<QString, long long> songSamples;
+    int played = 0;
+    int cut = 0;
+    for (const Messy& messy : s_messy) {
+        SCOPED_TRACE(messy.path.toStdString());
+        long long full = 0;
+        for (const QString& song : messy.songs) {
+            if (!songSamples.contains(song))
+                songSamples[song] = DecodedSamples(song);
+            ASSERT_GT(songSamples[song], 0) << song.toStdString();
+            full += songSamples[song];
+        }
+        const long long decoded = DecodedSamples(messy.path);
+        const bool playedWhole = !messy.songs.isEmpty() && decoded >= full - 2 * 1152;
+        played += playedWhole;
+        cut += messy.songs.isEmpty();
+        const QByteArray bytes = ReadAll(messy.path);
+        const Mp3Verdict verdicts[] = {Verdict(bytes), SniffedInChunks(bytes), Mp3FileProbe(messy.path).Verdict()};
+        for (const Mp3Verdict verdict : verdicts) {
+            if (playedWhole) {
+                EXPECT_NE(verdict, Mp3Verdict::NotMp3) << "libmpg123 plays it whole";
+            }
+            if (messy.songs.isEmpty()) {
+                EXPECT_NE(verdict, Mp3Verdict::NotMp3) << "cut short";
+            } else {
+                EXPECT_EQ(verdict, Mp3Verdict::Mp3) << "decoded " << decoded << " of " << full;
+            }
+        }
+    }
+    std::printf("messy corpus: %zu files, %d played whole by libmpg123, %d cut short\n", s_messy.size(), played, cut);
+    EXPECT_GE(played, int(s_messy.size()) - cut - 5) << "libmpg123 plays nearly all the whole files to their end";
+}
+
+// No genuine file is called "not MP3": free format, CRCs, every tag kind and rate of the corpus,
+// starts and ends that players take, and a damaged spot; what a key or damage throughout makes is.
 TEST_F(Mp3CorpusTest, GenuineFilesWithOddStartsAndEndsAndWhatIsNoMp3) {
     std::mt19937 random(5);
     const QByteArray plain = File("cbr128-44k");
@@ -166,51 +303,61 @@ TEST_F(Mp3CorpusTest, GenuineFilesWithOddStartsAndEndsAndWhatIsNoMp3) {
     const qsizetype audio = tagEnd(tagged);
     const QByteArray junk = RandomBytes(Mp3Sniffer::MaxJunk, random);
     const qsizetype middle = plain.indexOf("\xFF\xFB", plain.size() / 2);
+    // 100 bytes of every 3,000 overwritten: most frames damaged.
+    QByteArray damagedThroughout = plain;
+    for (qsizetype at = 1000; at + 100 < plain.size(); at += 3000)
+        damagedThroughout.replace(at, 100, QByteArray(100, '\x5A'));
+    using enum Mp3Verdict;
     const struct {
         const char* why;
         QByteArray bytes;
-        bool mp3;
+        Mp3Verdict verdict;
     } cases[] = {
-        {"free format", File("free200-44k"), true},
-        {"free format, mono 48 kHz", File("free96-48k-mono"), true},
-        {"64 KiB of junk before the first frame", junk + plain, true},
-        {"a little junk before the first frame", junk.left(1000) + plain, true},
-        {"zero padding after an ID3v2 tag", tagged.left(audio) + QByteArray(5000, '\0') + tagged.mid(audio), true},
+        {"free format", File("free200-44k"), Mp3},
+        {"free format, mono 48 kHz", File("free96-48k-mono"), Mp3},
+        {"64 KiB of junk before the first frame", junk + plain, Mp3},
+        {"a little junk before the first frame", junk.left(1000) + plain, Mp3},
+        {"zero padding after an ID3v2 tag", tagged.left(audio) + QByteArray(5000, '\0') + tagged.mid(audio), Mp3},
         {"long zero padding after an ID3v2 tag", tagged.left(audio) + QByteArray(300000, '\0') + tagged.mid(audio),
-         true},
-        {"junk after an ID3v2 tag", tagged.left(audio) + junk.left(3000) + tagged.mid(audio), true},
-        {"two ID3v2 tags", tagged.left(audio) + tagged, true},
-        {"cut in the middle of a frame", plain.left(middle + 200), true},
-        {"cut inside a frame header", plain.left(middle + 2), true},
-        {"ID3v1 tag", File("id3v1-22k"), true},
-        {"APE tag", File("ape-44k"), true},
-        {"APE and ID3v1 tags", File("ape-id3v1-24k"), true},
-        {"cover picture", File("cover-both-48k"), true},
-        {"padding bit set at 32 kHz (shine)", File("shine96-32k"), true},
-        {"more than 64 KiB of junk before the first frame", junk + junk.left(100) + plain, false},
-        {"junk after the last frame", plain + junk.left(500), false},
-        {"an ID3v1 tag before the end", plain + QByteArray("TAG") + QByteArray(125, ' ') + junk.left(500), false},
-        {"a frame header changed in the middle", QByteArray(plain).replace(middle + 2, 1, "\x44"), false},
-        {"the side information changed in the middle", QByteArray(plain).replace(middle + 6, 1, "\xFF"), false},
+         Mp3},
+        {"junk after an ID3v2 tag", tagged.left(audio) + junk.left(3000) + tagged.mid(audio), Mp3},
+        {"two ID3v2 tags", tagged.left(audio) + tagged, Mp3},
+        {"cut in the middle of a frame", plain.left(middle + 200), Mp3},
+        {"cut inside a frame header", plain.left(middle + 2), Mp3},
+        {"ID3v1 tag", File("id3v1-22k"), Mp3},
+        {"APE tag", File("ape-44k"), Mp3},
+        {"APE and ID3v1 tags", File("ape-id3v1-24k"), Mp3},
+        {"cover picture", File("cover-both-48k"), Mp3},
+        {"padding bit set at 32 kHz (shine)", File("shine96-32k"), Mp3},
+        {"junk after the last frame", plain + junk.left(500), Mp3},
+        {"an ID3v1 tag before junk at the end", plain + QByteArray("TAG") + QByteArray(125, ' ') + junk.left(500), Mp3},
+        {"a frame header changed in the middle", QByteArray(plain).replace(middle + 2, 1, "\x44"), Mp3},
+        {"the side information changed in the middle", QByteArray(plain).replace(middle + 6, 1, "\xFF"), Mp3},
         {"the audio data changed in the middle", QByteArray(plain).replace(middle + 40, 100, QByteArray(100, '\x5A')),
-         false},
-        {"an ID3v2 tag and nothing else", tagged.left(audio), false},
-        {"the tag header only", tagged.left(10), false},
+         Mp3},
+        {"the first frames only", plain.left(1500), Mp3},
+        {"more than 64 KiB of junk before the first frame", QByteArray(Mp3Sniffer::MaxJunk + 1, '\x11') + plain,
+         NotMp3},
+        {"damaged throughout", damagedThroughout, NotMp3},
+        {"an ID3v2 tag and nothing else", tagged.left(audio), CannotTell},
+        {"the tag header only", tagged.left(10), CannotTell},
+        {"the first frame only", plain.left(middle).left(600), CannotTell},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LooksLikeMp3(c.bytes), c.mp3) << c.why;
-        EXPECT_EQ(SniffedInChunks(c.bytes), c.mp3) << c.why << ", in chunks";
+        EXPECT_EQ(Verdict(c.bytes), c.verdict) << c.why;
+        EXPECT_EQ(SniffedInChunks(c.bytes), c.verdict) << c.why << ", in chunks";
     }
 }
 
-TEST(Mp3Sniffer, RandomBytesDoNotLookLikeMp3) {
+TEST(Mp3Sniffer, RandomBytesAreNotMp3) {
     std::mt19937 random(2024);
     int alarms = 0;
     for (int round = 0; round < 300; ++round) {
         const QByteArray bytes = RandomBytes(70000, random);
-        alarms += LooksLikeMp3(bytes);
+        alarms += Verdict(bytes) != Mp3Verdict::NotMp3;
         // Behind a valid tag header one frame header would do: still none.
-        alarms += LooksLikeMp3(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, 'T') + bytes);
+        alarms += Verdict(QByteArray("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, 'T') + bytes) !=
+                  Mp3Verdict::NotMp3;
     }
     EXPECT_EQ(alarms, 0);
 }
@@ -229,37 +376,51 @@ QByteArray Frames(const QList<QByteArray>& headers, qsizetype offset = 0) {
     return bytes;
 }
 
+// Frames whose side information claims more bits than the frame holds, at the given indexes.
+QByteArray Greedy(QByteArray frames, const QList<int>& indexes) {
+    for (const int index : indexes)
+        frames[index * 384 + 4 + 2] = '\xFF';
+    return frames;
+}
+
 TEST(Mp3Sniffer, HandMadeStreams) {
     const QByteArray h = Header();
     const QByteArray tag = QByteArray("ID3\x04\x00\x00\x00\x00\x01\x00", 10) + QByteArray(128, '\0');
-    // The side information of a granule that claims more bits than the frame holds.
-    QByteArray greedy = Frames({h, h, h});
-    greedy[384 + 4 + 2] = '\xFF';
+    const QByteArray forty = Frames(QList<QByteArray>(40, h));
+    std::mt19937 random(3);
+    using enum Mp3Verdict;
     const struct {
         const char* why;
         QByteArray bytes;
-        bool mp3;
+        Mp3Verdict verdict;
     } cases[] = {
-        {"two frames", Frames({h, h}), true},
-        {"ten frames", Frames(QList<QByteArray>(10, h)), true},
-        {"after junk", Frames({h, h, h, h, h}, 1000), true},
-        {"one frame alone", Frames({h}), false},
-        {"a chain broken by a bad header", Frames({h, h, QByteArray("\xFF\x00\x00\x00", 4), h}), false},
-        {"a reserved emphasis", Frames({h, h, QByteArray("\xFF\xFB\x94\x02", 4)}), false},
-        {"the sample rate changes", Frames({h, Header('\x90'), h}), false},
-        {"the channel mode changes", Frames({h, QByteArray("\xFF\xFB\x94\xC0", 4), h}), false},
-        {"main data past its frame", greedy, false},
-        {"layer II frames", Frames(QList<QByteArray>(3, QByteArray("\xFF\xFD\x94\x00", 4))), false},
-        {"two frames and an ID3v1 tag", Frames({h, h}) + "TAG" + QByteArray(125, ' '), true},
-        {"an ID3v2 tag and one frame", tag + Frames({h}), true},
-        {"an ID3v2 tag and junk", tag + QByteArray(500, '\x11'), false},
+        {"two frames", Frames({h, h}), Mp3},
+        {"ten frames", Frames(QList<QByteArray>(10, h)), Mp3},
+        {"after junk", Frames({h, h, h, h, h}, 1000), Mp3},
+        {"two frames and an ID3v1 tag", Frames({h, h}) + "TAG" + QByteArray(125, ' '), Mp3},
+        {"one damaged frame of forty", Greedy(forty, {20}), Mp3},
+        {"one damaged frame of three", Greedy(Frames({h, h, h}), {1}), CannotTell},
+        {"a damaged frame in every four", Greedy(forty, {3, 7, 11, 15, 19, 23, 27, 31, 35, 39}), NotMp3},
+        {"three damaged frames of forty", Greedy(forty, {3, 17, 30}), NotMp3},
+        {"forty frames, then more unrecognised bytes than they hold", forty + QByteArray(16000, '\x11'), NotMp3},
+        {"5,000 random bytes", RandomBytes(5000, random), NotMp3},
+        {"one frame alone", Frames({h}), CannotTell},
+        {"a chain broken by a bad header", Frames({h, h, QByteArray("\xFF\x00\x00\x00", 4), h}), CannotTell},
+        {"a reserved emphasis", Frames({h, h, QByteArray("\xFF\xFB\x94\x02", 4)}), CannotTell},
+        {"the sample rate changes", Frames({h, Header('\x90'), h}), CannotTell},
+        {"the channel mode changes", Frames({h, QByteArray("\xFF\xFB\x94\xC0", 4), h}), CannotTell},
+        {"layer II frames", Frames(QList<QByteArray>(3, QByteArray("\xFF\xFD\x94\x00", 4))), CannotTell},
+        {"an ID3v2 tag and one frame", tag + Frames({h}), CannotTell},
+        {"an ID3v2 tag and junk", tag + QByteArray(500, '\x11'), CannotTell},
         {"an ID3v2 tag with a bad size, and one frame",
-         QByteArray("ID3\x04\x00\x00\x00\x00\x81\x00", 10) + QByteArray(128, '\0') + Frames({h}), false},
-        {"nothing", QByteArray(), false},
-        {"zeros", QByteArray(4096, '\0'), false},
+         QByteArray("ID3\x04\x00\x00\x00\x00\x81\x00", 10) + QByteArray(128, '\0') + Frames({h}), CannotTell},
+        {"nothing", QByteArray(), CannotTell},
+        {"zeros", QByteArray(4096, '\0'), CannotTell},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LooksLikeMp3(c.bytes), c.mp3) << c.why;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Verdict(c.bytes), c.verdict) << c.why;
+        EXPECT_EQ(SniffedInChunks(c.bytes), c.verdict) << c.why << ", in chunks";
+    }
 }
 
 TEST_F(ConvertFixture, TheFileProbeGivesTheFileErrors) {
@@ -267,7 +428,7 @@ TEST_F(ConvertFixture, TheFileProbeGivesTheFileErrors) {
     EXPECT_THROW(Mp3FileProbe probe(m_dir.path()), AppError);
     WriteAll(File("short.mp3"), "ab");
     Mp3FileProbe probe(File("short.mp3"));
-    EXPECT_FALSE(probe.LooksLikeMp3());
-    EXPECT_FALSE(probe.LooksLikeMp3(Settings()));
+    EXPECT_EQ(probe.Verdict(), Mp3Verdict::CannotTell);
+    EXPECT_EQ(probe.Verdict(Settings()), Mp3Verdict::CannotTell);
 }
 } // namespace
