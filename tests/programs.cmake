@@ -54,7 +54,7 @@ tolvane_test_program(normalise
         NormalizeFileTest.cpp
         ProgressParsingTest.cpp
         RealMp3GainTest.cpp
-    LIBRARIES normalise normalise_ui
+    LIBRARIES normalise normalise_ui convert
     DEPENDS tolvane-cli)
 
 tolvane_test_program(audio

@@ -23,7 +23,7 @@ int JobsFrom(const CliOptions& options) {
 } // namespace
 
 OptionSpec NormalizeOptionSpec() {
-    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with mp3gain")};
+    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with ") + QString::fromLatin1(Mp3GainName)};
 }
 
 OptionSpec JobsOptionSpec() {

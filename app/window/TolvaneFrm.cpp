@@ -150,7 +150,7 @@ void TfrmTolvane::FormCreate() {
     ShowingErrors([this] { LoadKey(); });
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
-    ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
+    ui->chkNormalizar->setVisible(!FindGainProgram(QString::fromLatin1(Mp3GainName)).isEmpty());
     const int device = ReadDevice(userFolderReady);
     // A failure here shows only when a file is played.
     BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);

@@ -4,7 +4,7 @@
 #include "MensajesFrm.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
+#include "LevelledConversions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,7 +57,7 @@ protected:
 
     QString Song() const {
         const QString path = data.path() + u"/song.mp3"_s;
-        WriteAll(path, "audio");
+        WriteAll(path, Mp3Fixture("audio"));
         return path;
     }
 

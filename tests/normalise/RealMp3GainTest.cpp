@@ -3,7 +3,7 @@
 #include "NormaliseTestSupport.h"
 #include "PathBytes.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
+#include "LevelledConversions.h"
 
 #include <QDir>
 #include <QFile>
