@@ -30,7 +30,8 @@ int Convert(const CliOptions& options) {
     if (!options.Has(QStringLiteral("force")) && PathExists(destination))
         throw AppError(AboutFile(destination, DestinationExists()));
 
-    const LevellingPlan levelling = NormalizePlan(options);
+    FailedFiles failed;
+    const LevellingPlan levelling = NormalizePlan(options, failed);
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble, {source});
@@ -42,7 +43,7 @@ int Convert(const CliOptions& options) {
         PrintError(line);
     if (Interrupted())
         throw OperationInterrupted();
-    return ExitSuccess;
+    return failed.ExitStatus();
 }
 } // namespace
 
