@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Levelling in the window's commands with the real progress and message windows and a slow
 // stand-in gain program: the two windows stay apart and in place, and the progress window's
-// cancel works while files are levelled.
+// cancel ends hung gain programs at once.
 #include "ConversionFixture.h"
 #include "MensajesFrm.h"
 #include "MensajesPresenter.h"
 #include "MzkProgressFrm.h"
 #include "NormalizeProgress.h"
+#include "PathBytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,15 +51,18 @@ protected:
 
     QString Log() const { return File("gain.log"); }
 
-    // More songs than gain programs run at once, each holding its name.
+    // More songs than gain programs run at once, each an MP3 holding its name.
     QStringList Songs() const {
         QStringList songs;
         for (int i = 0; i < std::max(1, QThread::idealThreadCount()) + 3; ++i) {
             songs << File("songs/") + QString::number(i) + S(".mp3");
-            WriteAll(songs.back(), QByteArray::number(i));
+            WriteAll(songs.back(), Mp3Fixture(QByteArray::number(i) + ".mp3"));
         }
         return songs;
     }
+
+    // The stand-in hangs until it is killed.
+    void HangingGain() const { StandInGain::Write(File("mp3gain"), Log(), "1000"); }
 
     // Runs the command of button, calling watch every few milliseconds while it runs.
     void RunWatched(const char* button, const std::function<void()>& watch) {
@@ -68,18 +72,15 @@ protected:
         Click(button);
     }
 
-    // Every source untouched or levelled completely, none converted, no temporary file.
-    void ExpectLevelledOrUntouchedAndNoneConverted(const QStringList& songs) const {
-        const QStringList started = StandInGain::Started(Log());
-        EXPECT_LT(started.size(), songs.size()) << "a levelling was started after the cancel";
+    // Every source untouched, none converted, no copy or temporary file, no levelling ran to its end.
+    void ExpectUntouchedAndNoneConverted(const QStringList& songs) const {
         for (const QString& song : songs) {
-            const QString name = song.mid(song.lastIndexOf(u'/') + 1);
-            const QByteArray bytes = name.chopped(4).toUtf8();
-            EXPECT_EQ(ReadAll(song), started.contains(name) ? bytes + StandInGain::Mark : bytes) << name.toStdString();
-            EXPECT_FALSE(QFile::exists(song.chopped(4) + S(".smp"))) << name.toStdString();
+            EXPECT_EQ(ReadAll(song), Mp3Fixture(PathFileName(song).toUtf8())) << song.toStdString();
+            EXPECT_FALSE(QFile::exists(song.chopped(4) + S(".smp"))) << song.toStdString();
         }
-        EXPECT_EQ(QDir(File("songs")).entryList({S("*.TMP")}, QDir::Files), QStringList());
-        EXPECT_EQ(ReadAll(Log()).count("end "), started.size()) << "every levelling begun ran to its end";
+        const QDir folder(songs.first().left(songs.first().lastIndexOf(u'/')));
+        EXPECT_EQ(folder.entryList({S("*.TMP"), S(".tolvane-*")}, QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(ReadAll(Log()).count("end "), 0);
     }
 };
 
@@ -98,7 +99,8 @@ void PressEscape(TMzkfrmProgress& progress) {
 }
 } // namespace
 
-TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConvertsNothingMore) {
+TEST_F(LevellingWindowTest, CancelWhileLevellingKillsTheLevellingsAndConvertsNothing) {
+    HangingGain();
     for (const auto& [how, cancel] : {std::pair{"button", &ClickCancel}, std::pair{"Escape", &PressEscape}}) {
         SCOPED_TRACE(how);
         QDir(File("songs")).removeRecursively();
@@ -116,7 +118,8 @@ TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConverts
         });
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
-        ExpectLevelledOrUntouchedAndNoneConverted(songs);
+        EXPECT_LT(StandInGain::Started(Log()).size(), songs.size()) << "a levelling was started after the cancel";
+        ExpectUntouchedAndNoneConverted(songs);
         EXPECT_EQ(Shown<TMzkfrmProgress>(), nullptr);
         EXPECT_EQ(Shown<TfrmMensajes>(), nullptr);
         EXPECT_TRUE(window->isEnabled());
@@ -124,8 +127,9 @@ TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConverts
 }
 
 TEST_F(LevellingWindowTest, TheSingleFileCommandCancelsTheSameWay) {
+    HangingGain();
     const QString song = File("song.mp3");
-    WriteAll(song, "song");
+    WriteAll(song, Mp3Fixture("song.mp3"));
     Type(song);
     Control<QRadioButton>("rbSingleToSmp")->setChecked(true);
     dialogs.AnswerFile(File("song.smp"));
@@ -138,9 +142,8 @@ TEST_F(LevellingWindowTest, TheSingleFileCommandCancelsTheSameWay) {
         }
     });
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ReadAll(song), QByteArray("song") + StandInGain::Mark) << "the levelling under way finished";
-    EXPECT_FALSE(QFile::exists(File("song.smp")));
     EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
+    ExpectUntouchedAndNoneConverted({song});
 }
 
 // Across a whole batch the message window keeps its place, the progress window keeps its place once
