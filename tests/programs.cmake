@@ -39,6 +39,7 @@ tolvane_test_program(convert
         FsyncRecorder.cpp
         FsyncRecorder.h
         LevelledConversionsTest.cpp
+        LevellingCopyTest.cpp
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
         TargetExtensionTest.cpp
