@@ -21,8 +21,7 @@ QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtens
             if (!LevellingCopy::IsCopyName(path))
                 files.append(path);
         },
-        nullptr,
-        QStringLiteral("*.*"), {}, nullptr, onSkipped);
+        nullptr, QStringLiteral("*.*"), {}, nullptr, onSkipped);
     return files;
 }
 

@@ -24,8 +24,8 @@ struct FileState {
     // The copy outlives the run: destroying a run that has not ended kills its program first.
     std::unique_ptr<LevellingCopy> copy;
     std::unique_ptr<LevellingRun> run;
-    std::optional<NormalizeOutcome> refused; // why no copy could be made for the run
-    bool stopped = false;                    // its program was killed by a cancel
+    std::optional<NormalizeOutcome> refused;                    // why no copy could be made for the run
+    bool stopped = false;                                       // its program was killed by a cancel
     std::vector<std::pair<QString, NormalizeOutcome>> outcomes; // of its runs: file levelled, outcome
 };
 
@@ -180,11 +180,10 @@ private:
     }
 
     bool TakeEndedRuns() {
-        const auto ended =
-            std::stable_partition(m_running.begin(), m_running.end(), [this](std::size_t index) {
-                const FileState& file = m_files[index];
-                return !file.refused && !file.run->Ended();
-            });
+        const auto ended = std::stable_partition(m_running.begin(), m_running.end(), [this](std::size_t index) {
+            const FileState& file = m_files[index];
+            return !file.refused && !file.run->Ended();
+        });
         const std::vector<std::size_t> endedFiles(ended, m_running.end());
         m_running.erase(ended, m_running.end());
         for (const std::size_t index : endedFiles) {
@@ -262,10 +261,11 @@ BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const L
 
 NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     NormalizeOutcome outcome{true, {}, {}};
-    const LevellingPlan plan{.enabled = true,
-                             .jobs = 1,
-                             .interactive = interactive,
-                             .notLevelled = [&outcome](const QString&, const NormalizeOutcome& told) { outcome = told; }};
+    const LevellingPlan plan{
+        .enabled = true,
+        .jobs = 1,
+        .interactive = interactive,
+        .notLevelled = [&outcome](const QString&, const NormalizeOutcome& told) { outcome = told; }};
     try {
         if (ConvertLevelled({{fileName, {}}}, plan, {}) == BatchOutcome::Cancelled && outcome.levelled) {
             const QString cancelled = CurrentLanguage()[Text::CONVERTION_CANCELLED];

@@ -106,7 +106,8 @@ LevellingCopy::LevellingCopy(const QString& fileName) : m_fileName(fileName) {
     for (int attempt = 1; !copy; ++attempt) {
         m_name = CopyPrefix + QByteArray::number(::getpid()) + '-' +
                  QByteArray::number(QRandomGenerator::global()->generate64(), 36) + extension;
-        copy = UniqueFd(::open(QByteArray(m_folder + m_name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        copy =
+            UniqueFd(::open(QByteArray(m_folder + m_name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!copy && (errno != EEXIST || attempt == CreateAttempts)) {
             const int error = errno;
             m_name.clear();

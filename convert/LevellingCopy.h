@@ -41,8 +41,8 @@ public:
     static bool IsCopyName(const QString& fileName);
 
 private:
-    QString m_fileName;      // the user's file
-    QByteArray m_folder;     // with a trailing '/'
-    QByteArray m_name;       // the copy's name in the folder
+    QString m_fileName;               // the user's file
+    QByteArray m_folder;              // with a trailing '/'
+    QByteArray m_name;                // the copy's name in the folder
     std::optional<unsigned> m_frames; // the MP3 frames of the file; none when it is not an MP3 name
 };

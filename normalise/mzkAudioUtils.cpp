@@ -12,4 +12,3 @@ QString FindGainProgram(const QString& name) {
         return beside;
     return QStandardPaths::findExecutable(name);
 }
-

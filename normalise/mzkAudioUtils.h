@@ -22,4 +22,3 @@ struct NormalizeOutcome {
                             // texts that name it); empty when it was
     ErrorEntry reasonEntry; // the reason as a language entry, for the command line
 };
-

@@ -35,8 +35,8 @@ int Convert(const CliOptions& options) {
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble, {source});
-    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and a
-    // levelling under way at its end.
+    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and kills
+    // a levelling under way (its file stays as it was).
     ConvertLevelled({{source, destination}}, levelling,
                     [&](std::size_t) { ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3)); });
     for (const QString& line : notMp3.Lines())

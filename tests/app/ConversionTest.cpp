@@ -202,7 +202,8 @@ TEST_F(ConversionTest, TheOptionLevelsTheMp3SideBeforeOrAfterTheCopy) {
         EXPECT_EQ(ReadAll(File(c.dest)), c.destAfter);
     }
     // The program was given private copies beside the files, never the files themselves.
-    EXPECT_TRUE(QRegularExpression(S("^\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.Mp3\n\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.MP3\n$"))
+    EXPECT_TRUE(QRegularExpression(
+                    S("^\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.Mp3\n\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.MP3\n$"))
                     .match(QString::fromUtf8(ReadAll(File("mp3gain.log"))))
                     .hasMatch())
         << ReadAll(File("mp3gain.log")).toStdString();

@@ -112,7 +112,7 @@ TEST_F(LevellingBatchTest, ResultsAreTheSameByteForByteAsOneAtATime) {
 TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     StandIn("0.05");
     const QStringList names{S("bad-1.mp3"), S("a.mp3"), S("bad-2.mp3"), S("b.mp3"),
-                            S("bad-3.mp3"), S("c.mp3"), S("d.mp3"), S("bad-4.mp3")};
+                            S("bad-3.mp3"), S("c.mp3"), S("d.mp3"),     S("bad-4.mp3")};
     const QStringList songs = Songs(names);
     // The first files take longest, so the later ones end first.
     for (qsizetype i = 0; i < songs.size(); ++i)

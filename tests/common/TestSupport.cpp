@@ -3,9 +3,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstring>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -94,20 +94,29 @@ void StandInGain::Write(const QString& path, const QString& log, const QByteArra
     const QByteArray logFile = "'" + log.toUtf8() + "'";
     const QByteArray textOffset = QByteArray::number(Mp3FixtureTextOffset);
     WriteScript(path, "eval f=\\${$#}\n"
-                      "name=$(dd if=\"$f\" bs=1 skip=" + textOffset + " count=" + QByteArray::number(Mp3FixtureTextSize) +
+                      "name=$(dd if=\"$f\" bs=1 skip=" +
+                          textOffset + " count=" + QByteArray::number(Mp3FixtureTextSize) +
                           " 2>/dev/null | tr -d '\\000')\n"
-                          "echo \"start $name\" >> " + logFile + "\n"
-                          "case \"$name\" in *bad*) echo \"end $name\" >> " + logFile + "; exit 1;; esac\n"
-                          "delay=" + seconds + "\n"
+                          "echo \"start $name\" >> " +
+                          logFile +
+                          "\n"
+                          "case \"$name\" in *bad*) echo \"end $name\" >> " +
+                          logFile +
+                          "; exit 1;; esac\n"
+                          "delay=" +
+                          seconds +
+                          "\n"
                           "d=$(dirname \"$f\")\n"
                           "test -f \"$d/${name%.*}.delay\" && delay=$(cat \"$d/${name%.*}.delay\")\n"
                           "t=\"${f%.*}.TMP\"\n"
                           "cat \"$f\" > \"$t\"\n"
                           "sleep \"$delay\"\n"
-                          "printf '" + QByteArray(Mark) + "' | dd of=\"$t\" bs=1 seek=" + QByteArray::number(MarkOffset) +
+                          "printf '" +
+                          QByteArray(Mark) + "' | dd of=\"$t\" bs=1 seek=" + QByteArray::number(MarkOffset) +
                           " conv=notrunc 2>/dev/null\n"
                           "mv \"$t\" \"$f\"\n"
-                          "echo \"end $name\" >> " + logFile + "\n");
+                          "echo \"end $name\" >> " +
+                          logFile + "\n");
 }
 
 int StandInGain::MostAtOnce(const QString& log) {

@@ -2,10 +2,10 @@
 // A gain program only ever levels a private copy: whatever it does, the song is either levelled
 // completely and checked, or left as it was, with its permissions, its links and the user's files
 // beside it; nothing of ours is left behind or taken for a song.
+#include "LevellingCopy.h"
 #include "BatchConversion.h"
 #include "ConvertFixture.h"
 #include "LevelledConversions.h"
-#include "LevellingCopy.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message window as a levelling run shows it.
 #include "MensajesPresenter.h"
+#include "LevelledConversions.h"
 #include "MensajesFrm.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "LevelledConversions.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which files NormalizeFile hands to which gain program, and what it tells the user when it cannot.
+#include "LevelledConversions.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "LevelledConversions.h"
 
 #include <QDir>
 #include <QFile>

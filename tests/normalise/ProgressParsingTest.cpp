@@ -2,9 +2,9 @@
 // The percentage read from a gain program's output, chunk by chunk, with stand-in programs that
 // print chosen text. Every output write is a whole number of 255-byte chunks, so the chunks read
 // do not depend on timing.
+#include "LevelledConversions.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "LevelledConversions.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,8 +179,8 @@ TEST(ProgressParsing, AFailingWindowEndsTheProgramAndLeavesTheFile) {
     const NormalizeProgressFactory previous =
         SetNormalizeProgressFactory([](const QString&) { return std::make_unique<FailingWindow>(); });
     const QString pidFile = folder.File(u"pid"_s);
-    WriteScript(folder.File(u"mp3gain"_s), "echo $$ > '" + pidFile.toUtf8() +
-                                                "'\necho 'This file: 47%'\nexec sleep 1000\n");
+    WriteScript(folder.File(u"mp3gain"_s),
+                "echo $$ > '" + pidFile.toUtf8() + "'\necho 'This file: 47%'\nexec sleep 1000\n");
     const QString song = data.path() + u"/song.mp3"_s;
     WriteAll(song, Mp3Fixture("audio"));
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"window gone");
