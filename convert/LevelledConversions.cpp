@@ -157,7 +157,7 @@ private:
     void StopRuns() {
         for (const std::size_t index : m_running) {
             FileState& file = m_files[index];
-            if (!file.run->Ended()) {
+            if (!file.refused && !file.run->Ended()) {
                 file.stopped = true;
                 file.run->Stop();
             }

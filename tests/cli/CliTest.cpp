@@ -434,15 +434,16 @@ TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
 // the batch before that file is written; the files before it stay converted, nothing else is left.
 TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
-    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3"})
-        WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
+    for (const char* name : {"1.mp3", "2.mp3", "3.mp3"})
+        WriteAll(File("music/") + S(name), Mp3Fixture(name));
     QStringList order;
     WalkDirectory(
         File("music"), S(".mp3"), false, [&](const QString& path) { order.append(path); }, nullptr, S("*.*"), {},
         nullptr);
     ASSERT_EQ(order.size(), 3);
     const QString held = order[1].mid(order[1].lastIndexOf(u'/') + 1);
-    WriteAll(File("mp3gain"), QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; sleep 1;; esac\n")
+    // The program is given a private copy: the file held is known by the name it holds.
+    WriteAll(File("mp3gain"), QStringLiteral("#!/bin/sh\nif grep -qF '%1' \"$3\"; then : > '%2'; sleep 1; fi\n")
                                   .arg(held, File("started"))
                                   .toUtf8());
     ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
