@@ -6,7 +6,9 @@
 #include "BatchConversion.h"
 #include "ConvertFixture.h"
 #include "LevelledConversions.h"
+#include "PathBytes.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,4 +130,18 @@ TEST_F(LevellingCopyTest, LeftCopiesAreNoSongsAndAreRemovedOnceTheirProcessHasEn
 
     EXPECT_TRUE(NormalizeFile(path, false));
     EXPECT_EQ(Leftovers(), QStringList{left[2]});
+}
+
+// The program runs in the song's folder, so a folder whose name is not UTF-8 reaches it byte for byte.
+TEST_F(LevellingCopyTest, ASongInAFolderWhoseNameIsNotUtf8IsLevelled) {
+    LevellingGain();
+    ASSERT_TRUE(QDir().mkdir(File("plain")));
+    WriteAll(File("plain/song.mp3"), song);
+    const QByteArray plain = QFile::encodeName(File("plain"));
+    const QByteArray latin1 = QFile::encodeName(File("")) + "m\xFAsica";
+    ASSERT_EQ(::rename(plain.constData(), latin1.constData()), 0);
+    EXPECT_TRUE(NormalizeFile(PathFromBytes(QByteArray(latin1 + "/song.mp3")), false));
+    ASSERT_EQ(::rename(latin1.constData(), plain.constData()), 0);
+    EXPECT_EQ(ReadAll(File("plain/song.mp3")), StandInGain::Levelled(song));
+    EXPECT_EQ(Leftovers(File("plain")), QStringList());
 }
