@@ -3,6 +3,7 @@
 
 #include "AppError.h"
 #include "Language.h"
+#include "LevellingCopy.h"
 #include "PathBytes.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
@@ -15,8 +16,12 @@ QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtens
                               const std::function<void(const QString& path)>& onSkipped) {
     QStringList files;
     WalkDirectory(
-        folder, sourceExtension, recurse, [&files](const QString& path) { files.append(path); }, nullptr,
-        QStringLiteral("*.*"), {}, nullptr, onSkipped);
+        folder, sourceExtension, recurse,
+        [&files](const QString& path) {
+            if (!LevellingCopy::IsCopyName(path))
+                files.append(path);
+        },
+        nullptr, QStringLiteral("*.*"), {}, nullptr, onSkipped);
     return files;
 }
 

@@ -10,8 +10,9 @@
 // The source files of a batch: every regular file (or link to one) directly in folder (with recurse,
 // in its subfolders too) whose extension is sourceExtension in any capitals, in the order the file
 // system lists them. Entries of that extension that are no file (pipes, devices, broken links) go
-// to onSkipped, when given. The list is complete before anything is converted, so files the batch
-// writes are never taken as sources. A walk that the application's terminate flag ended is cut short.
+// to onSkipped, when given. The private copies of levelling (LevellingCopy.h) are never sources. The list is complete
+// before anything is converted, so files the batch writes are never taken as sources. A walk that the application's
+// terminate flag ended is cut short.
 QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse,
                               const std::function<void(const QString& path)>& onSkipped = {});
 
@@ -34,7 +35,7 @@ using ConvertBatchFile = std::function<void(const QString& source, const QString
 // of that name; first CheckSharedDestinations refuses the whole batch when two would share one, under an outer progress
 // level of one step per file converted that offers a cancel. The MP3 sides are levelled as levelling says, several at
 // once (ConvertLevelled), each file converted as soon as it is ready. A cancel starts nothing new: the file being
-// converted and the levellings under way are finished, the rest are skipped. An error ends the batch the same way and
-// then reaches the caller; the files converted before it stay converted.
+// converted is finished, the levellings under way are killed (their files stay as they were), the rest are skipped. An
+// error ends the batch the same way and then reaches the caller; the files converted before it stay converted.
 BatchOutcome ConvertBatch(const QStringList& files, const ConvertBatchFile& convert,
                           const LevellingPlan& levelling = {});

@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "FileNames.h"
 #include "Language.h"
+#include "LevellingCopy.h"
 #include "LevellingRun.h"
 #include "NormalizeProgress.h"
 #include "mzkUtilsProgress.h"
@@ -13,13 +14,18 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 enum class Stage { Waiting, LevellingSource, Ready, LevellingResult, Done };
 
 struct FileState {
     Stage stage = Stage::Waiting;
+    // The copy outlives the run: destroying a run that has not ended kills its program first.
+    std::unique_ptr<LevellingCopy> copy;
     std::unique_ptr<LevellingRun> run;
+    std::optional<NormalizeOutcome> refused;                    // why no copy could be made for the run
+    bool stopped = false;                                       // its program was killed by a cancel
     std::vector<std::pair<QString, NormalizeOutcome>> outcomes; // of its runs: file levelled, outcome
 };
 
@@ -57,9 +63,12 @@ public:
     }
 
 private:
-    bool LevelsSource(const Conversion& conversion) const { return m_plan.enabled && IsMp3Name(conversion.source); }
+    // Without a conversion the sources are levelled whatever their type.
+    bool LevelsSource(const Conversion& conversion) const {
+        return m_plan.enabled && (!m_convert || IsMp3Name(conversion.source));
+    }
     bool LevelsResult(const Conversion& conversion) const {
-        return m_plan.enabled && IsMp3Name(conversion.destination);
+        return m_plan.enabled && m_convert && IsMp3Name(conversion.destination);
     }
     // A cancel, an error, or the program ending (a shutdown signal).
     bool Stopping() const { return m_error || ProgressCancelled() || ApplicationTerminating(); }
@@ -67,6 +76,8 @@ private:
     // One round: takes in the runs that ended, starts what may start, converts one ready file, or
     // else waits for something to happen. False once everything is over.
     bool Turn() {
+        if (Stopping())
+            StopRuns();
         bool moved = TakeEndedRuns();
         ReportInOrder(false);
         ShowPercent();
@@ -110,14 +121,14 @@ private:
     void ConvertFile(std::size_t index) {
         FileState& file = m_files[index];
         try {
-            m_convert(index);
+            if (m_convert)
+                m_convert(index);
         } catch (...) {
             m_error = std::current_exception();
             file.stage = Stage::Done;
             return;
         }
-        // The result of a conversion that has begun is levelled, also after a cancel.
-        if (LevelsResult(m_conversions[index]))
+        if (LevelsResult(m_conversions[index]) && !Stopping())
             StartRun(index, Stage::LevellingResult, m_conversions[index].destination);
         else
             file.stage = Stage::Done;
@@ -130,22 +141,62 @@ private:
         m_running.push_back(index);
         if (file.run->Ended())
             return;
+        try {
+            file.copy = std::make_unique<LevellingCopy>(fileName);
+        } catch (...) {
+            file.refused = FailureOf(std::current_exception());
+            return;
+        }
         if (!m_window)
             m_window = MakeNormalizeProgress(MessageText(Text::LEVELLING_FILES));
-        file.run->Start();
+        file.run->Start(file.copy->Folder(), file.copy->Name());
+    }
+
+    // Kills every gain program under way: each works on a private copy, so nothing of the user's is
+    // left half-levelled, and the run ends at once whatever the programs are doing.
+    void StopRuns() {
+        for (const std::size_t index : m_running) {
+            FileState& file = m_files[index];
+            if (!file.refused && !file.run->Ended()) {
+                file.stopped = true;
+                file.run->Stop();
+            }
+        }
+    }
+
+    // What became of a file's run that has ended: a levelled copy is checked and put in place.
+    NormalizeOutcome OutcomeOf(FileState& file) {
+        if (file.refused)
+            return *file.refused;
+        NormalizeOutcome outcome = file.run->Outcome();
+        if (outcome.levelled) {
+            try {
+                file.copy->PutInPlace(file.run->ProgramName());
+            } catch (...) {
+                outcome = FailureOf(std::current_exception());
+            }
+        }
+        return outcome;
     }
 
     bool TakeEndedRuns() {
-        const auto ended = std::stable_partition(m_running.begin(), m_running.end(),
-                                                 [this](std::size_t index) { return !m_files[index].run->Ended(); });
+        const auto ended = std::stable_partition(m_running.begin(), m_running.end(), [this](std::size_t index) {
+            const FileState& file = m_files[index];
+            return !file.refused && !file.run->Ended();
+        });
         const std::vector<std::size_t> endedFiles(ended, m_running.end());
         m_running.erase(ended, m_running.end());
         for (const std::size_t index : endedFiles) {
             FileState& file = m_files[index];
             const Conversion& conversion = m_conversions[index];
             const bool source = file.stage == Stage::LevellingSource;
-            file.outcomes.emplace_back(source ? conversion.source : conversion.destination, file.run->Outcome());
+            NormalizeOutcome outcome = OutcomeOf(file);
+            if (!file.stopped)
+                file.outcomes.emplace_back(source ? conversion.source : conversion.destination, std::move(outcome));
             file.run.reset();
+            file.copy.reset();
+            file.refused.reset();
+            file.stopped = false;
             ++m_runsEnded;
             if (m_level)
                 m_level->Step();
@@ -206,4 +257,26 @@ private:
 BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
                              const std::function<void(std::size_t index)>& convert) {
     return Levelling(conversions, plan, convert).Run();
+}
+
+NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
+    NormalizeOutcome outcome{true, {}, {}};
+    const LevellingPlan plan{
+        .enabled = true,
+        .jobs = 1,
+        .interactive = interactive,
+        .notLevelled = [&outcome](const QString&, const NormalizeOutcome& told) { outcome = told; }};
+    try {
+        if (ConvertLevelled({{fileName, {}}}, plan, {}) == BatchOutcome::Cancelled && outcome.levelled) {
+            const QString cancelled = CurrentLanguage()[Text::CONVERTION_CANCELLED];
+            return {false, cancelled, {"CONVERTION_CANCELLED", {}, {}}};
+        }
+    } catch (...) {
+        return FailureOf(std::current_exception());
+    }
+    return outcome;
+}
+
+bool NormalizeFile(const QString& fileName, bool interactive) {
+    return TryNormalizeFile(fileName, interactive).levelled;
 }

@@ -13,6 +13,10 @@
 // same arguments as a single run, so each file ends byte for byte as levelling one at a time
 // would leave it. The conversions themselves run one at a time on the calling thread, each as
 // soon as its file is ready.
+//
+// Each gain program levels a private copy of its file (LevellingCopy.h), which is checked and put
+// in the file's place only once the program has ended well: a failed, killed or damaging program
+// leaves the file as it was and counts as not levelled.
 
 struct Conversion {
     QString source;
@@ -35,11 +39,18 @@ enum class BatchOutcome { Completed, Cancelled };
 // window for all the runs show it.
 //
 // A cancel (ProgressCancelled) starts nothing new: no levelling, no conversion. Every gain program
-// under way runs to its end, so a source is never left half-levelled; a file whose conversion was
-// under way is finished, the levelling of its result included. The same holds when convert raises:
-// once the running programs have ended the error reaches the caller. A file that cannot be levelled
-// is converted all the same. The result is Cancelled when a cancel was asked for by the end. The
-// program ending (ApplicationTerminating, a shutdown signal) stops it the same way and then raises
-// OperationInterrupted when files were left.
+// under way is killed at once (its file stays as it was, its copy is removed, and it is not told as
+// a failure); a file whose conversion was under way is finished, but its result is not levelled.
+// The same holds when convert raises: the error then reaches the caller. A file that cannot be
+// levelled is converted all the same. The result is Cancelled when a cancel was asked for by the
+// end. The program ending (ApplicationTerminating, a shutdown signal) stops it the same way and
+// then raises OperationInterrupted when files were left.
 BatchOutcome ConvertLevelled(const std::vector<Conversion>& conversions, const LevellingPlan& plan,
                              const std::function<void(std::size_t index)>& convert);
+
+// Levels one file of any type a gain program takes, the same way, and says why it could not (a
+// cancel included). With interactive true the user is told when the file is read-only or the gain
+// program is missing. Never throws.
+NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive);
+// The same; true when the file was levelled.
+bool NormalizeFile(const QString& fileName, bool interactive);

@@ -140,6 +140,8 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "GAIN_ENDED_ABNORMALLY"}, u"%s terminó de forma anormal."},
     {{"MESSAGES", "GAIN_EXIT_STATUS"}, u"%s terminó con el estado de salida %s."},
     {{"MESSAGES", "GAIN_ARGUMENT"}, u"No se puede pasar el archivo al programa de normalización. %s"},
+    {{"MESSAGES", "GAIN_DAMAGED"}, u"%s no dejó el mismo audio MP3; el archivo quedó como estaba."},
+    {{"MESSAGES", "GAIN_HARD_LINKS"}, u"Tiene otros enlaces duros; no se normalizó para no separarlos."},
     {{"MESSAGES", "AUDIO_ERROR_UNKNOWN"}, u"some other mystery problem"},
     {{"MESSAGES", "AUDIO_ERROR_0"}, u"all is OK"},
     {{"MESSAGES", "AUDIO_ERROR_1"}, u"memory error"},

@@ -130,6 +130,8 @@ enum class Text : int {
     GAIN_ENDED_ABNORMALLY,
     GAIN_EXIT_STATUS,
     GAIN_ARGUMENT,
+    GAIN_DAMAGED,
+    GAIN_HARD_LINKS,
     // The audio layer's error descriptions, for the command line.
     AUDIO_ERROR_UNKNOWN,
     AUDIO_ERROR_0,

@@ -3,7 +3,6 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
-#include "FileErrors.h"
 #include "FileNames.h"
 #include "GainProgress.h"
 #include "PathBytes.h"
@@ -11,10 +10,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +27,7 @@ struct GainProgram {
 std::optional<GainProgram> GainProgramFor(const QString& upperExtension) {
     const QStringList rc{QStringLiteral("-r"), QStringLiteral("-c")};
     if (upperExtension == u".MP3")
-        return GainProgram{QStringLiteral("mp3gain"), rc};
+        return GainProgram{QString::fromLatin1(Mp3GainName), rc};
     if (upperExtension == u".WAV")
         return GainProgram{QStringLiteral("wavegain"), {QStringLiteral("-r"), QStringLiteral("-y")}};
     if (upperExtension == u".AAC" || upperExtension == u".MP4" || upperExtension == u".M4A")
@@ -43,11 +41,6 @@ bool IsReadOnly(const QString& fileName) {
     const QByteArray path = PathToBytes(fileName);
     struct stat info {};
     return ::stat(path.constData(), &info) != 0 || !(info.st_mode & S_IWUSR) || ::access(path.constData(), W_OK) != 0;
-}
-
-// A relative name gets "./" so that a name beginning with a dash is not taken as an option.
-QString AsArgument(const QString& fileName) {
-    return fileName.startsWith(u'/') ? fileName : QStringLiteral("./") + fileName;
 }
 
 NormalizeOutcome NotLevelled(const QString& reason, ErrorEntry entry = {}) {
@@ -71,64 +64,6 @@ void CheckExit(const QProcess& process) {
 }
 
 } // namespace
-
-// The name under which the gain program is given the file. Program arguments are passed as UTF-8,
-// which cannot carry a name that is not UTF-8 (PathBytes.h): such a file is given as a hard link
-// with a UTF-8 name beside it. A program that changes the file in place changes it through the
-// link; one that writes a new file and renames it over the name it was given leaves the levelled
-// file under the link's name, which Finish renames back over the file's own name. Either way the
-// link is gone afterwards.
-class GainArgument {
-public:
-    explicit GainArgument(const QString& fileName) {
-        const QByteArray bytes = PathToBytes(fileName);
-        if (QString::fromUtf8(bytes).toUtf8() == bytes) {
-            m_argument = AsArgument(fileName);
-            return;
-        }
-        const QByteArray folder = bytes.left(bytes.lastIndexOf('/') + 1);
-        const QByteArray extension = PathToBytes(ExtractFileExt(fileName));
-        for (int attempt = 0; m_link.isEmpty(); ++attempt) {
-            const QByteArray link = folder + ".tolvane-level-" +
-                                    QByteArray::number(QRandomGenerator::global()->generate64(), 36) + extension;
-            if (::link(bytes.constData(), link.constData()) == 0) {
-                m_link = link;
-                m_file = bytes;
-            } else if (errno != EEXIST || attempt == 100) {
-                const QString cause = SystemText(errno);
-                throw AppError(
-                    QStringLiteral("Cannot give \"%1\" to the gain program. %2").arg(PathForDisplay(fileName), cause),
-                    {"GAIN_ARGUMENT", {}, {cause}});
-            }
-        }
-        m_argument = AsArgument(PathFromBytes(m_link));
-    }
-    ~GainArgument() {
-        if (!m_link.isEmpty())
-            ::unlink(m_link.constData());
-    }
-    GainArgument(const GainArgument&) = delete;
-    GainArgument& operator=(const GainArgument&) = delete;
-
-    const QString& Text() const { return m_argument; }
-
-    // Once the program has ended well: the levelled file under the file's own name.
-    void Finish() {
-        if (m_link.isEmpty())
-            return;
-        struct stat file {
-        }, link{};
-        const bool replaced = ::stat(m_file.constData(), &file) == 0 && ::stat(m_link.constData(), &link) == 0 &&
-                              (file.st_dev != link.st_dev || file.st_ino != link.st_ino);
-        if (replaced && ::rename(m_link.constData(), m_file.constData()) == 0)
-            m_link.clear();
-    }
-
-private:
-    QByteArray m_file;
-    QByteArray m_link;
-    QString m_argument;
-};
 
 LevellingRun::LevellingRun(const QString& fileName, bool interactive) : m_fileName(fileName) {
     try {
@@ -158,24 +93,29 @@ LevellingRun::LevellingRun(const QString& fileName, bool interactive) : m_fileNa
 LevellingRun::~LevellingRun() {
     // Whoever was told the percentage may be gone already.
     m_onPercent = nullptr;
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        m_process->waitForFinished(-1);
+    Stop();
     if (!m_ended && m_process)
         Complete();
 }
 
-void LevellingRun::Start() {
+void LevellingRun::Start(const QByteArray& folder, const QString& name) {
     if (m_ended || m_process)
         return;
     try {
-        m_argument = std::make_unique<GainArgument>(m_fileName);
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         // Nothing to read: in a process group of its own a read of the terminal would stop it.
         m_process->setStandardInputFile(QProcess::nullDevice());
-        // Its own process group: the terminal's Ctrl-C goes to the foreground group, this program's.
-        m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_process->start(m_command.first(), m_command.mid(1) + QStringList{m_argument->Text()}, QIODevice::ReadOnly);
+        // Its own process group: the terminal's Ctrl-C goes to the foreground group, this program's,
+        // and Stop ends the program with whatever it started. It runs in the file's folder, which
+        // reaches it byte for byte, whatever the bytes of the folder's name.
+        m_process->setChildProcessModifier([folder] {
+            ::setpgid(0, 0);
+            if (::chdir(folder.constData()) != 0)
+                ::_exit(127);
+        });
+        m_process->start(m_command.first(), m_command.mid(1) + QStringList{QStringLiteral("./") + name},
+                         QIODevice::ReadOnly);
         if (!m_process->waitForStarted(-1)) {
             m_process.reset();
             EndWith(NotLevelled(QStringLiteral("Could not execute command line!"), {"GAIN_NOT_STARTED", {}, {}}));
@@ -184,6 +124,18 @@ void LevellingRun::Start() {
         m_process.reset();
         EndWith(FailureOf(std::current_exception()));
     }
+}
+
+QString LevellingRun::ProgramName() const {
+    return m_command.isEmpty() ? QString() : QFileInfo(m_command.first()).fileName();
+}
+
+void LevellingRun::Stop() {
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    if (const qint64 pid = m_process->processId(); pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    m_process->waitForFinished(-1);
 }
 
 bool LevellingRun::Ended() {
@@ -225,7 +177,6 @@ void LevellingRun::Complete() {
         if (m_unreadable)
             return EndWith(*m_unreadable);
         CheckExit(*m_process);
-        m_argument->Finish();
         EndWith({true, {}, {}});
     } catch (...) {
         EndWith(FailureOf(std::current_exception()));
@@ -235,7 +186,6 @@ void LevellingRun::Complete() {
 void LevellingRun::EndWith(NormalizeOutcome outcome) {
     m_outcome = std::move(outcome);
     m_ended = true;
-    m_argument.reset();
 }
 
 NormalizeOutcome FailureOf(std::exception_ptr error) {

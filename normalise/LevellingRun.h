@@ -10,16 +10,16 @@
 #include <memory>
 #include <optional>
 
-class GainArgument;
-
-// One run of a gain program levelling one file in place, followed while the caller does other
-// work: several runs may go on at once, each in a process of its own. Creating a run checks the
-// file (missing, read-only, no gain program for its type, the program missing: the run has then
-// ended at once with the reason, told to the user when interactive); Start starts the program.
+// One run of a gain program levelling one file, followed while the caller does other work: several
+// runs may go on at once, each in a process of its own. Creating a run checks the user's file
+// (missing, read-only, no gain program for its type, the program missing: the run has then ended
+// at once with the reason, told to the user when interactive); Start starts the program on a file
+// the caller names, which is never the user's own file but a private copy of it (LevellingCopy in
+// convert/): whatever becomes of the program, the user's file is not touched.
 //
 // The program runs in a process group of its own with no standard input, so the signals of the
-// terminal (Ctrl-C, Ctrl-\) reach this program alone and never end a program that is rewriting a
-// file; a run is never abandoned: destroying one that has not ended waits for its program.
+// terminal (Ctrl-C, Ctrl-\) reach this program alone; Stop, and destroying a run that has not
+// ended, kill the program and whatever it started, and wait for it.
 class LevellingRun {
 public:
     LevellingRun(const QString& fileName, bool interactive);
@@ -27,12 +27,18 @@ public:
     LevellingRun(const LevellingRun&) = delete;
     LevellingRun& operator=(const LevellingRun&) = delete;
 
-    // Starts the gain program, unless the run has already ended. A program that cannot be started
-    // ends the run with "Could not execute command line!".
-    void Start();
+    // Starts the gain program on the file called name in folder (bytes of its path), unless the run
+    // has already ended. A program that cannot be started ends the run with "Could not execute
+    // command line!".
+    void Start(const QByteArray& folder, const QString& name);
+    // Kills the program, if it runs, with every process it started, and waits for it to end; the
+    // run then ends as Ended tells, not levelled.
+    void Stop();
     // Takes in what the program printed since the last look and tells whether it has ended, its
     // outcome known. Never waits; the program's output and end arrive while events are processed.
     bool Ended();
+    // The gain program's file name, for messages.
+    QString ProgramName() const;
     // The percentage the program has shown so far (it only grows), 0 to 100.
     int Percent() const { return m_percent; }
     // Told each greater percentage as Ended takes it in; what it raises leaves Ended.
@@ -47,7 +53,6 @@ private:
 
     QString m_fileName;
     QStringList m_command; // the program, then its arguments
-    std::unique_ptr<GainArgument> m_argument;
     std::unique_ptr<QProcess> m_process;
     int m_percent = 0;
     std::function<void(int)> m_onPercent;

@@ -39,6 +39,7 @@ tolvane_test_program(convert
         FsyncRecorder.cpp
         FsyncRecorder.h
         LevelledConversionsTest.cpp
+        LevellingCopyTest.cpp
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
         TargetExtensionTest.cpp
@@ -54,7 +55,7 @@ tolvane_test_program(normalise
         NormalizeFileTest.cpp
         ProgressParsingTest.cpp
         RealMp3GainTest.cpp
-    LIBRARIES normalise normalise_ui
+    LIBRARIES normalise normalise_ui convert
     DEPENDS tolvane-cli)
 
 tolvane_test_program(audio

@@ -18,7 +18,8 @@ constexpr qsizetype ShownExisting = 3;
 int Batch(const CliOptions& options) {
     const QString folder = options.Operands(1, 1)[0];
     const QString target = TargetOption(options);
-    const LevellingPlan levelling = NormalizePlan(options);
+    FailedFiles failed;
+    const LevellingPlan levelling = NormalizePlan(options, failed);
     const TLanguage& language = CurrentLanguage();
     if (target.isEmpty())
         throw UsageError(language[Text::CONVERTION_TYPE_NOT_SELECTED]);
@@ -61,6 +62,9 @@ int Batch(const CliOptions& options) {
                     ConvertFileCore(source, destination, scramble, hooks);
                 } catch (const NotMp3Files::RefusedFile&) {
                     // Noted; the batch goes on with the next file.
+                } catch (const AppError& error) {
+                    // Told; the batch goes on with the next file and ends with an error.
+                    failed.Note(source, error);
                 }
             },
             levelling);
@@ -69,7 +73,7 @@ int Batch(const CliOptions& options) {
         throw OperationInterrupted();
     if (!options.Has(QStringLiteral("quiet")))
         PrintMessage(language[Text::CONVERSION_ENDED]);
-    return notMp3.Strict() && !notMp3.Lines().isEmpty() ? ExitError : ExitSuccess;
+    return notMp3.Strict() && !notMp3.Lines().isEmpty() ? ExitError : failed.ExitStatus();
 }
 } // namespace
 
@@ -83,7 +87,9 @@ CliCommand BatchCommand() {
             QStringLiteral("Converts every .mp3 (--to smp) or .smp (--to mp3) file in DIR into the same name with "
                            "the other extension. Existing files of those names are replaced only with --force. "
                            "With --normalize several files are levelled at once. Ctrl-C stops at once: the file "
-                           "being converted is left as it was, levellings under way are finished. At the end, one "
-                           "line names each file whose MP3 side does not look like MP3."),
+                           "being converted is left as it was, levellings under way are abandoned and their files "
+                           "left as they were. A file that cannot be converted or levelled is named and the batch "
+                           "goes on; the exit status is then 1. At the end, one line names each file whose MP3 side "
+                           "does not look like MP3."),
             std::move(options), Batch};
 }

@@ -30,19 +30,20 @@ int Convert(const CliOptions& options) {
     if (!options.Has(QStringLiteral("force")) && PathExists(destination))
         throw AppError(AboutFile(destination, DestinationExists()));
 
-    const LevellingPlan levelling = NormalizePlan(options);
+    FailedFiles failed;
+    const LevellingPlan levelling = NormalizePlan(options, failed);
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble, {source});
-    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and a
-    // levelling under way at its end.
+    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and kills
+    // a levelling under way (its file stays as it was).
     ConvertLevelled({{source, destination}}, levelling,
                     [&](std::size_t) { ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3)); });
     for (const QString& line : notMp3.Lines())
         PrintError(line);
     if (Interrupted())
         throw OperationInterrupted();
-    return ExitSuccess;
+    return failed.ExitStatus();
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "NormalizeOption.h"
 
 #include "CliOutput.h"
+#include "Commands.h"
 #include "mzkAudioUtils.h"
 
 #include <QThread>
@@ -23,7 +24,7 @@ int JobsFrom(const CliOptions& options) {
 } // namespace
 
 OptionSpec NormalizeOptionSpec() {
-    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with mp3gain")};
+    return {Name, {}, QStringLiteral("level the loudness of the .mp3 side with ") + QString::fromLatin1(Mp3GainName)};
 }
 
 OptionSpec JobsOptionSpec() {
@@ -31,12 +32,25 @@ OptionSpec JobsOptionSpec() {
             QStringLiteral("with --normalize, level up to N files at once (default: the number of processors)")};
 }
 
-LevellingPlan NormalizePlan(const CliOptions& options) {
+void FailedFiles::Note(const QString& file, const QString& text) {
+    PrintError(AboutFile(file, text));
+    m_files.append(file);
+}
+
+void FailedFiles::Note(const QString& file, const AppError& error) {
+    PrintError(MessageOf(error));
+    m_files.append(file);
+}
+
+int FailedFiles::ExitStatus() const {
+    return m_files.isEmpty() ? ExitSuccess : ExitError;
+}
+
+LevellingPlan NormalizePlan(const CliOptions& options, FailedFiles& failed) {
     return {.enabled = options.Has(Name),
             .jobs = JobsFrom(options),
             .interactive = false,
-            .notLevelled = [](const QString& file, const NormalizeOutcome& outcome) {
-                PrintError(
-                    AboutFile(file, Message(Text::CLI_NOT_LEVELLED, {MessageOf(outcome.reason, outcome.reasonEntry)})));
+            .notLevelled = [&failed](const QString& file, const NormalizeOutcome& outcome) {
+                failed.Note(file, Message(Text::CLI_NOT_LEVELLED, {MessageOf(outcome.reason, outcome.reasonEntry)}));
             }};
 }

@@ -35,9 +35,8 @@ void TfrmTolvane::btnBatchConvertClick() {
     {
         BatchFiles.emplace();
         const auto freeFiles = qScopeGuard([this] { BatchFiles.reset(); });
-        WalkDirectory(
-            dir, sourceExtension, false, [this](const QString& path) { AddBatchFile(path); }, nullptr,
-            QStringLiteral("*.*"), {}, nullptr);
+        for (const QString& path : CollectBatchFiles(dir, sourceExtension, false))
+            AddBatchFile(path);
         if (BatchFiles->isEmpty()) {
             ShowMessage(Dialogs::Icon::Error, FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
             return;

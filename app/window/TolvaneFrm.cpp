@@ -153,7 +153,7 @@ void TfrmTolvane::FormCreate() {
     });
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
-    ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
+    ui->chkNormalizar->setVisible(!FindGainProgram(QString::fromLatin1(Mp3GainName)).isEmpty());
     const int device = ReadDevice(userFolderReady);
     // A failure here shows only when a file is played.
     BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);

@@ -4,16 +4,24 @@
 #include "ConversionFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A gain program that levels by appending "L" to the file it is given, and logs the file's name.
+// A gain program that levels by writing "L" over the byte at LevelMark of the file it is given
+// (where an MP3 stays MP3), and logs the file's name.
+constexpr int LevelMark = 300;
 void WriteStandInGainProgram(const QString& path) {
-    WriteAll(path, "#!/bin/sh\nfor last; do :; done\nprintf L >>\"$last\"\necho \"$last\" >>\"$0.log\"\n");
+    WriteAll(path, "#!/bin/sh\nfor last; do :; done\nprintf L | dd of=\"$last\" bs=1 seek=" +
+                       QByteArray::number(LevelMark) + " conv=notrunc 2>/dev/null\necho \"$last\" >>\"$0.log\"\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+QByteArray Levelled(QByteArray bytes) {
+    bytes[LevelMark] = 'L';
+    return bytes;
 }
 } // namespace
 
@@ -193,8 +201,8 @@ TEST_F(ConversionTest, TheOptionLevelsTheMp3SideBeforeOrAfterTheCopy) {
         QByteArray sourceAfter;
         QByteArray destAfter;
     } cases[] = {
-        {"a.Mp3", "a.smp", true, true, original + "L", Transformed(original + "L", true)},
-        {"b.smp", "b.MP3", false, true, original, Transformed(original, false) + "L"},
+        {"a.Mp3", "a.smp", true, true, Levelled(original), Transformed(Levelled(original), true)},
+        {"b.smp", "b.MP3", false, true, original, Levelled(Transformed(original, false))},
         {"c.mp3", "c.smp", true, false, original, Transformed(original, true)},
         {"d.smp", "d.mp3", false, false, original, Transformed(original, false)},
     };
@@ -209,5 +217,10 @@ TEST_F(ConversionTest, TheOptionLevelsTheMp3SideBeforeOrAfterTheCopy) {
         EXPECT_EQ(ReadAll(File(c.source)), c.sourceAfter);
         EXPECT_EQ(ReadAll(File(c.dest)), c.destAfter);
     }
-    EXPECT_EQ(ReadAll(File("mp3gain.log")), (File("a.Mp3") + u'\n' + File("b.MP3") + u'\n').toUtf8());
+    // The program was given private copies beside the files, never the files themselves.
+    EXPECT_TRUE(QRegularExpression(
+                    S("^\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.Mp3\n\\./\\.tolvane-level-\\d+-[0-9a-z]+\\.MP3\n$"))
+                    .match(QString::fromUtf8(ReadAll(File("mp3gain.log"))))
+                    .hasMatch())
+        << ReadAll(File("mp3gain.log")).toStdString();
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Levelling in the window's commands with the real progress and message windows and a slow
 // stand-in gain program: the two windows stay apart and in place, and the progress window's
-// cancel works while files are levelled.
+// cancel ends hung gain programs at once.
 #include "ConversionFixture.h"
 #include "MensajesFrm.h"
 #include "MensajesPresenter.h"
 #include "MzkProgressFrm.h"
 #include "NormalizeProgress.h"
+#include "PathBytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,15 +51,18 @@ protected:
 
     QString Log() const { return File("gain.log"); }
 
-    // More songs than gain programs run at once, each holding its name.
+    // More songs than gain programs run at once, each an MP3 holding its name.
     QStringList Songs() const {
         QStringList songs;
         for (int i = 0; i < std::max(1, QThread::idealThreadCount()) + 3; ++i) {
             songs << File("songs/") + QString::number(i) + S(".mp3");
-            WriteAll(songs.back(), QByteArray::number(i));
+            WriteAll(songs.back(), Mp3Fixture(QByteArray::number(i) + ".mp3"));
         }
         return songs;
     }
+
+    // The stand-in hangs until it is killed.
+    void HangingGain() const { StandInGain::Write(File("mp3gain"), Log(), "1000"); }
 
     // Runs the command of button, calling watch every few milliseconds while it runs.
     void RunWatched(const char* button, const std::function<void()>& watch) {
@@ -68,18 +72,15 @@ protected:
         Click(button);
     }
 
-    // Every source untouched or levelled completely, none converted, no temporary file.
-    void ExpectLevelledOrUntouchedAndNoneConverted(const QStringList& songs) const {
-        const QStringList started = StandInGain::Started(Log());
-        EXPECT_LT(started.size(), songs.size()) << "a levelling was started after the cancel";
+    // Every source untouched, none converted, no copy or temporary file, no levelling ran to its end.
+    void ExpectUntouchedAndNoneConverted(const QStringList& songs) const {
         for (const QString& song : songs) {
-            const QString name = song.mid(song.lastIndexOf(u'/') + 1);
-            const QByteArray bytes = name.chopped(4).toUtf8();
-            EXPECT_EQ(ReadAll(song), started.contains(name) ? bytes + StandInGain::Mark : bytes) << name.toStdString();
-            EXPECT_FALSE(QFile::exists(song.chopped(4) + S(".smp"))) << name.toStdString();
+            EXPECT_EQ(ReadAll(song), Mp3Fixture(PathFileName(song).toUtf8())) << song.toStdString();
+            EXPECT_FALSE(QFile::exists(song.chopped(4) + S(".smp"))) << song.toStdString();
         }
-        EXPECT_EQ(QDir(File("songs")).entryList({S("*.TMP")}, QDir::Files), QStringList());
-        EXPECT_EQ(ReadAll(Log()).count("end "), started.size()) << "every levelling begun ran to its end";
+        const QDir folder(songs.first().left(songs.first().lastIndexOf(u'/')));
+        EXPECT_EQ(folder.entryList({S("*.TMP"), S(".tolvane-*")}, QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(ReadAll(Log()).count("end "), 0);
     }
 };
 
@@ -90,16 +91,15 @@ bool CancelShown(const TMzkfrmProgress& progress) {
     return cancel && cancel->isVisible() && cancel->isEnabled();
 }
 bool HasKeyboard(const TMzkfrmProgress& progress) {
-    const QWidget* focus = QApplication::focusWidget();
-    return CancelShown(progress) && focus && focus->window() == &progress;
+    return CancelShown(progress) && QApplication::activeWindow() == &progress;
 }
 void ClickCancel(TMzkfrmProgress& progress) {
-    auto* cancel = progress.findChild<QPushButton*>(S("btnCancelar"));
-    ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
-    cancel->click();
+    ASSERT_TRUE(CancelShown(progress));
+    progress.findChild<QPushButton*>(S("btnCancelar"))->click();
 }
+// The key goes where the system sends a key press: the focus widget, else the active window itself.
 void PressEscape(TMzkfrmProgress& progress) {
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->window(), &progress) << "the progress window has the keyboard";
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -107,7 +107,8 @@ void PressEscape(TMzkfrmProgress& progress) {
 }
 } // namespace
 
-TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConvertsNothingMore) {
+TEST_F(LevellingWindowTest, CancelWhileLevellingKillsTheLevellingsAndConvertsNothing) {
+    HangingGain();
     struct Way {
         const char* how;
         bool (*usable)(const TMzkfrmProgress&);
@@ -120,20 +121,18 @@ TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConverts
         QFile::remove(Log());
         const QStringList songs = Songs();
         dialogs.AnswerQuestion(true);
-        // The levellings are held until the cancel, so a busy machine cannot finish the batch first.
-        WriteAll(Log() + S(".hold"), {});
         bool cancelled = false;
         RunWatched("btnBatchConvert", [&] {
             TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
             if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty() && way.usable(*progress)) {
                 cancelled = true;
                 way.cancel(*progress);
-                QFile::remove(Log() + S(".hold"));
             }
         });
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
-        ExpectLevelledOrUntouchedAndNoneConverted(songs);
+        EXPECT_LT(StandInGain::Started(Log()).size(), songs.size()) << "a levelling was started after the cancel";
+        ExpectUntouchedAndNoneConverted(songs);
         EXPECT_EQ(Shown<TMzkfrmProgress>(), nullptr);
         EXPECT_EQ(Shown<TfrmMensajes>(), nullptr);
         EXPECT_TRUE(window->isEnabled());
@@ -141,25 +140,23 @@ TEST_F(LevellingWindowTest, CancelWhileLevellingFinishesTheLevellingsAndConverts
 }
 
 TEST_F(LevellingWindowTest, TheSingleFileCommandCancelsTheSameWay) {
+    HangingGain();
     const QString song = File("song.mp3");
-    WriteAll(song, "song");
+    WriteAll(song, Mp3Fixture("song.mp3"));
     Type(song);
     Control<QRadioButton>("rbSingleToSmp")->setChecked(true);
     dialogs.AnswerFile(File("song.smp"));
-    WriteAll(Log() + S(".hold"), {});
     bool cancelled = false;
     RunWatched("btnConvertSingle", [&] {
         TMzkfrmProgress* progress = Shown<TMzkfrmProgress>();
         if (!cancelled && progress && !StandInGain::Started(Log()).isEmpty() && CancelShown(*progress)) {
             cancelled = true;
             ClickCancel(*progress);
-            QFile::remove(Log() + S(".hold"));
         }
     });
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ReadAll(song), QByteArray("song") + StandInGain::Mark) << "the levelling under way finished";
-    EXPECT_FALSE(QFile::exists(File("song.smp")));
     EXPECT_EQ(dialogs.History().back().text, Text(Text::CONVERTION_CANCELLED));
+    ExpectUntouchedAndNoneConverted({song});
 }
 
 // Across a whole batch the message window keeps its place, the progress window keeps its place once

@@ -429,17 +429,21 @@ TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
 // the batch before that file is written; the files before it stay converted, nothing else is left.
 TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
     ASSERT_TRUE(QDir().mkpath(File("music")));
-    for (const char* name : {"music/1.mp3", "music/2.mp3", "music/3.mp3"})
-        WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
+    for (const char* name : {"1.mp3", "2.mp3", "3.mp3"})
+        WriteAll(File("music/") + S(name), Mp3Fixture(name));
     QStringList order;
     WalkDirectory(
         File("music"), S(".mp3"), false, [&](const QString& path) { order.append(path); }, nullptr, S("*.*"), {},
         nullptr);
     ASSERT_EQ(order.size(), 3);
     const QString held = order[1].mid(order[1].lastIndexOf(u'/') + 1);
-    // The stand-in holds that file's levelling until the signal has been sent.
+    // The program is given a private copy: the file held is known by the name it holds. Its
+    // levelling is held until the signal has been sent.
     WriteAll(File("mp3gain"),
-             QStringLiteral("#!/bin/sh\ncase \"$3\" in *%1) : > '%2'; while test ! -e '%3'; do sleep 0.01; done;; esac\n")
+             QStringLiteral("#!/bin/sh
+if grep -qF '%1' \"$3\"; then : > '%2'; while test ! -e '%3'; do sleep 0.01; "
+                            "done; fi
+")
                  .arg(held, File("started"), File("signalled"))
                  .toUtf8());
     ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));

@@ -189,7 +189,7 @@ protected:
             {{S("check"), S("missing.mp3")}, 1, Text::CANNOT_OPEN_FILE},
             {{S("--key"), S("missing.key"), S("key")}, 1, Text::CANNOT_OPEN_FILE},
             {{S("play"), S("--device"), S("0"), S("noise.smp")}, 1, Text::CLI_WRONG_KEY},
-            {{S("convert"), S("--normalize"), S("noise.mp3"), S("levelled.smp")}, 0, Text::GAIN_EXIT_STATUS},
+            {{S("convert"), S("--normalize"), S("noise.mp3"), S("levelled.smp")}, 1, Text::GAIN_EXIT_STATUS},
         };
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli batch --normalize with several gain programs at once: the real mp3gain, and a slow
-// stand-in beside the program that rewrites each file through a ".TMP" file as mp3gain does.
+// stand-in beside the program that rewrites each file it is given through a ".TMP" file as mp3gain
+// does (its private copy of the song).
 #include "CliFixture.h"
 #include "Language.h"
 #include "LoudTone.h"
@@ -17,14 +18,11 @@ protected:
     QString Log() const { return File("gain.log"); }
     void StandIn(const QByteArray& seconds) const { StandInGain::Write(File("mp3gain"), Log(), seconds); }
 
-    // Files in music/ holding their own names, in the order the batch lists them.
-    // What a song holds: its name over and over, long enough to be told not MP3.
-    static QByteArray Content(const QString& name) { return name.toUtf8().repeated(300); }
-
+    // MP3 files in music/ holding their own names, in the order the batch lists them.
     QStringList Songs(const QStringList& names) const {
         EXPECT_TRUE(QDir().mkpath(File("music")));
         for (const QString& name : names)
-            WriteAll(File("music/") + name, Content(name));
+            WriteAll(File("music/") + name, Mp3Fixture(name.toUtf8()));
         QStringList listed;
         WalkDirectory(
             File("music"), S(".mp3"), false, [&](const QString& path) { listed << path; }, nullptr, S("*.*"), {},
@@ -56,21 +54,17 @@ protected:
         })) << "the batch never started " << count << " levellings";
     }
 
-    // Holds every levelling (but those with their own ".delay") until Release.
-    void Hold() const { WriteAll(Log() + S(".hold"), {}); }
-    void Release() const { QFile::remove(Log() + S(".hold")); }
-
-    // Every source either untouched or levelled completely, as the log says; converted only when
-    // expected; no temporary file left.
-    void ExpectWholeFiles(const QStringList& songs, const QStringList& converted) const {
-        const QStringList started = StandInGain::Started(Log());
+    // The songs levelled are levelled completely, the others untouched; converted only when
+    // expected; no copy or temporary file left.
+    void ExpectWholeFiles(const QStringList& songs, const QStringList& levelled, const QStringList& converted) const {
         for (const QString& song : songs) {
             SCOPED_TRACE(song.toStdString());
-            const QByteArray content = Content(Name(song));
-            EXPECT_EQ(ReadAll(song), started.contains(Name(song)) ? content + StandInGain::Mark : content);
+            const QByteArray original = Mp3Fixture(Name(song).toUtf8());
+            EXPECT_EQ(ReadAll(song), levelled.contains(Name(song)) ? StandInGain::Levelled(original) : original);
             EXPECT_EQ(QFile::exists(Smp(song)), converted.contains(Name(song)));
         }
-        EXPECT_EQ(QDir(File("music")).entryList({S("*.TMP")}, QDir::Files), QStringList());
+        EXPECT_EQ(QDir(File("music")).entryList({S("*.TMP"), S(".tolvane-*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
     }
 };
 } // namespace
@@ -109,17 +103,18 @@ TEST_F(LevellingBatchTest, ResultsAreTheSameByteForByteAsOneAtATime) {
     EXPECT_EQ(RecommendedGainChange(mp3gain, File("parallel/0.mp3")), 0);
 }
 
-// A gain program that fails fails only its file; every file is converted, and the files that
-// could not be levelled, like those that do not look like MP3, are named in the folder's order.
+// A gain program that fails fails only its file; every file is converted, the files that could not
+// be levelled are named in the folder's order, and the batch then ends with exit status 1.
 TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     StandIn("0.05");
-    const QStringList songs = Songs({S("bad-1.mp3"), S("a.mp3"), S("bad-2.mp3"), S("b.mp3"), S("bad-3.mp3"), S("c.mp3"),
-                                     S("d.mp3"), S("bad-4.mp3")});
+    const QStringList names{S("bad-1.mp3"), S("a.mp3"), S("bad-2.mp3"), S("b.mp3"),
+                            S("bad-3.mp3"), S("c.mp3"), S("d.mp3"),     S("bad-4.mp3")};
+    const QStringList songs = Songs(names);
     // The first files take longest, so the later ones end first.
     for (qsizetype i = 0; i < songs.size(); ++i)
         WriteAll(songs[i].chopped(4) + S(".delay"), QByteArray::number(0.05 * double(songs.size() - i)));
     const Result result = Run({S("batch"), S("--normalize"), S("--jobs"), S("8"), S("--to"), S("smp"), File("music")});
-    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.status, 1) << result.err.toStdString();
     // Several run side by side.
     EXPECT_GE(StandInGain::MostAtOnce(Log()), 2);
 
@@ -128,63 +123,65 @@ TEST_F(LevellingBatchTest, FailuresAreToldForTheirFilesOnlyInTheFoldersOrder) {
     for (const QString& song : songs)
         if (Name(song).startsWith(S("bad")))
             expected += AboutFile(song, failed);
-    for (const QString& song : songs)
-        expected += AboutFile(song, Message(Text::NOT_MP3_SOURCE));
-    expected += S("tolvane-cli: ") + Message(Text::CLI_NOT_MP3_COUNT, {S("8")}) + u'\n';
     EXPECT_EQ(result.err, expected);
     EXPECT_EQ(result.out, Message(Text::CONVERSION_ENDED) + u'\n');
-    for (const QString& song : songs) {
-        const bool bad = Name(song).startsWith(S("bad"));
-        EXPECT_EQ(ReadAll(song), Content(Name(song)) + (bad ? "" : StandInGain::Mark)) << song.toStdString();
-        EXPECT_TRUE(QFile::exists(Smp(song))) << song.toStdString();
-    }
+    ExpectWholeFiles(songs, {S("a.mp3"), S("b.mp3"), S("c.mp3"), S("d.mp3")}, names);
 }
 
-// Each signal, sent while several levellings run, starts nothing new; the levellings under way
-// finish, so no source is left half-levelled, and the batch ends as cancelled.
-TEST_F(LevellingBatchTest, EachSignalLetsTheRunningLevellingsFinishAndStartsNothingNew) {
+// A file that cannot be converted is named, the others are converted, and the exit status is 1.
+TEST_F(LevellingBatchTest, AFileThatCannotBeConvertedIsNamedAndTheBatchGoesOn) {
+    const QStringList songs = Songs({S("a.mp3"), S("b.mp3"), S("c.mp3")});
+    ASSERT_TRUE(QDir().mkpath(Smp(songs[1])));
+    const Result result = Run({S("batch"), S("--force"), S("--to"), S("smp"), File("music")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(Smp(songs[1]))) << result.err.toStdString();
+    EXPECT_EQ(result.err.count(u'\n'), 1) << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(Smp(songs[0])));
+    EXPECT_TRUE(QFile::exists(Smp(songs[2])));
+}
+
+// Each signal, sent while several levellings hang, starts nothing new and kills the levellings under
+// way: the batch ends at once as cancelled, and no source is touched but the one levelled before.
+TEST_F(LevellingBatchTest, EachSignalKillsTheRunningLevellingsAndStartsNothingNew) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QDir(File("music")).removeRecursively();
         QFile::remove(Log());
-        StandIn("0.6");
+        StandIn("1000");
         const QStringList songs = Songs({S("1.mp3"), S("2.mp3"), S("3.mp3"), S("4.mp3"), S("5.mp3"), S("6.mp3")});
         WriteAll(songs[0].chopped(4) + S(".delay"), "0");
 
         QProcess process;
-        Hold();
         Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("3"), S("--to"), S("smp"), S("music")});
+        // The first file's place goes to the fourth.
         WaitForStarts(process, 4, Smp(songs[0]));
         ::kill(pid_t(process.processId()), signal);
-        Release();
         const Result result = Finish(process);
 
         EXPECT_EQ(result.status, 128 + signal);
-        EXPECT_TRUE(result.err.endsWith(Message(Text::CONVERTION_CANCELLED) + u'\n')) << result.err.toStdString();
-        EXPECT_EQ(StandInGain::Started(Log()).size(), 4) << "the first file's place went to the fourth";
-        ExpectWholeFiles(songs, {Name(songs[0])});
+        EXPECT_EQ(result.err, S("tolvane-cli: ") + Message(Text::CONVERTION_CANCELLED) + u'\n');
+        EXPECT_EQ(StandInGain::Started(Log()).size(), 4);
+        ExpectWholeFiles(songs, {Name(songs[0])}, {Name(songs[0])});
     }
 }
 
-// Ctrl-C in a terminal goes to the whole foreground process group: the gain program rewriting a
-// file is in a group of its own, finishes its file, and the batch ends as cancelled.
-TEST_F(LevellingBatchTest, CtrlCToTheWholeProcessGroupNeverCutsARewriteShort) {
-    StandIn("0.8");
+// Ctrl-C in a terminal goes to the whole foreground process group: the gain programs, hung on their
+// copies, are killed, the batch ends as cancelled and every source is as it was.
+TEST_F(LevellingBatchTest, CtrlCToTheWholeProcessGroupEndsHungLevellingsAndLeavesTheSources) {
+    StandIn("1000");
     const QStringList songs = Songs({S("1.mp3"), S("2.mp3"), S("3.mp3")});
     QProcess process;
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    Hold();
     Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("2"), S("--to"), S("smp"), S("music")});
     WaitForStarts(process, 2);
     // The stand-ins are writing their ".TMP" files now.
     ::kill(-pid_t(process.processId()), SIGINT);
-    Release();
     const Result result = Finish(process);
 
     EXPECT_EQ(result.status, 128 + SIGINT);
     EXPECT_EQ(StandInGain::Started(Log()).size(), 2);
-    EXPECT_EQ(ReadAll(Log()).count("end "), 2) << "every stand-in ran to its end";
-    ExpectWholeFiles(songs, {});
+    EXPECT_EQ(ReadAll(Log()).count("end "), 0);
+    ExpectWholeFiles(songs, {}, {});
 }
 
 TEST_F(LevellingBatchTest, JobsMustBeAWholeNumberOfOneOrMore) {

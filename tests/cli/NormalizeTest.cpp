@@ -117,12 +117,13 @@ TEST_F(CliNormalizeTest, BatchLevelsEverySource) {
         EXPECT_EQ(RecommendedGainChange(mp3gain, song), 0) << song.toStdString();
 }
 
+// The conversion is done, and the run then ends with an error.
 TEST_F(CliNormalizeTest, WhenLevellingIsNotPossibleTheReasonIsPrintedAndTheConversionGoesOn) {
     const EmptyPath path;
     const QString song = DataFile(u"song.mp3"_s);
     WriteAll(song, QByteArray("not really audio ").repeated(100));
     const CliRun run = Cli({u"convert"_s, u"--normalize"_s, song});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, u"tolvane-cli: "_s + song +
                               u": No se normalizó: No se encuentra el programa de normalización (mp3gain).\n"_s +
                               u"tolvane-cli: "_s + song +

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,23 +74,49 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+QByteArray Mp3Fixture(const QByteArray& text) {
+    constexpr char Header[] = "\xFF\xFB\x94\x00";
+    constexpr qsizetype FrameLength = 384;
+    constexpr qsizetype SideInformation = 32;
+    QByteArray bytes;
+    for (int frame = 0; frame < Mp3FixtureFrames; ++frame)
+        bytes += QByteArray(Header, 4) + QByteArray(FrameLength - 4, '\0');
+    bytes.replace(Mp3FixtureTextOffset, text.size(), text);
+    static_assert(Mp3FixtureTextOffset >= 4 + SideInformation);
+    return bytes;
+}
+
+QByteArray StandInGain::Levelled(QByteArray bytes) {
+    return bytes.replace(MarkOffset, qsizetype(std::strlen(Mark)), Mark);
+}
+
 void StandInGain::Write(const QString& path, const QString& log, const QByteArray& seconds) {
-    const QByteArray logFile = log.toUtf8();
+    const QByteArray logFile = "'" + log.toUtf8() + "'";
+    const QByteArray textOffset = QByteArray::number(Mp3FixtureTextOffset);
     WriteScript(path, "eval f=\\${$#}\n"
-                      "name=$(basename \"$f\")\n"
-                      "echo \"start $name\" >> '" + logFile + "'\n"
-                      "case \"$name\" in *bad*) echo \"end $name\" >> '" + logFile + "'; exit 1;; esac\n"
-                      "t=\"${f%.*}.TMP\"\n"
-                      "cat \"$f\" > \"$t\"\n"
-                      "if test -f \"${f%.*}.delay\"; then\n"
-                      "  sleep \"$(cat \"${f%.*}.delay\")\"\n"
-                      "else\n"
-                      "  sleep " + seconds + "\n"
-                      "  while test -e '" + logFile + ".hold'; do sleep 0.01; done\n"
-                      "fi\n"
-                      "printf '" + QByteArray(Mark) + "' >> \"$t\"\n"
-                      "mv \"$t\" \"$f\"\n"
-                      "echo \"end $name\" >> '" + logFile + "'\n");
+                      "name=$(dd if=\"$f\" bs=1 skip=" +
+                          textOffset + " count=" + QByteArray::number(Mp3FixtureTextSize) +
+                          " 2>/dev/null | tr -d '\\000')\n"
+                          "echo \"start $name\" >> " +
+                          logFile +
+                          "\n"
+                          "case \"$name\" in *bad*) echo \"end $name\" >> " +
+                          logFile +
+                          "; exit 1;; esac\n"
+                          "delay=" +
+                          seconds +
+                          "\n"
+                          "d=$(dirname \"$f\")\n"
+                          "test -f \"$d/${name%.*}.delay\" && delay=$(cat \"$d/${name%.*}.delay\")\n"
+                          "t=\"${f%.*}.TMP\"\n"
+                          "cat \"$f\" > \"$t\"\n"
+                          "sleep \"$delay\"\n"
+                          "printf '" +
+                          QByteArray(Mark) + "' | dd of=\"$t\" bs=1 seek=" + QByteArray::number(MarkOffset) +
+                          " conv=notrunc 2>/dev/null\n"
+                          "mv \"$t\" \"$f\"\n"
+                          "echo \"end $name\" >> " +
+                          logFile + "\n");
 }
 
 int StandInGain::MostAtOnce(const QString& log) {

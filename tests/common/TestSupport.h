@@ -112,15 +112,25 @@ void WriteAll(const QString& path, const QByteArray& bytes);
 // Writes an executable shell script: "#!/bin/sh" and body.
 void WriteScript(const QString& path, const QByteArray& body);
 
+// A small file that is MP3 from its first byte to its last (Mp3FixtureFrames frames of silence,
+// MPEG-1 layer III, 128 kbit/s, 48 kHz), holding text (at most Mp3FixtureTextSize bytes) in the
+// unused bytes of its first frame at Mp3FixtureTextOffset.
+inline constexpr int Mp3FixtureFrames = 4;
+inline constexpr qsizetype Mp3FixtureTextOffset = 40;
+inline constexpr qsizetype Mp3FixtureTextSize = 60;
+QByteArray Mp3Fixture(const QByteArray& text);
+
 // A stand-in gain program at path that levels as mp3gain does, slowly: it copies the file named by
-// its last argument to a ".TMP" file beside it, waits, appends StandInGain::Mark and renames the
-// copy over the file. It waits the seconds written in a ".delay" file beside the file, else
-// seconds and then for as long as a file named like log with ".hold" appended exists (levellings
-// held until the test lets them go; a file with its own ".delay" is never held). It logs
-// "start NAME" and "end NAME" lines to log; a file whose name holds "bad" makes it fail (exit
-// status 1) without touching the file.
+// its last argument to a ".TMP" file beside it, waits, writes StandInGain::Mark over the copy's
+// bytes at MarkOffset (an MP3 stays MP3, as after mp3gain) and renames the copy over the file. The
+// file's NAME is the text of an Mp3Fixture. It waits the seconds written in a "NAME.delay" file
+// (without NAME's extension) beside the file, else seconds. It logs "start NAME" and "end NAME" lines
+// to log; a NAME that holds "bad" makes it fail (exit status 1) without touching the file.
 struct StandInGain {
-    static constexpr const char* Mark = " levelled";
+    static constexpr const char* Mark = "levelled";
+    static constexpr qsizetype MarkOffset = 300;
+    // The bytes as the stand-in leaves them.
+    static QByteArray Levelled(QByteArray bytes);
     static void Write(const QString& path, const QString& log, const QByteArray& seconds);
     // The most programs the log shows running at once.
     static int MostAtOnce(const QString& log);

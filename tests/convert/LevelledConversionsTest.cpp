@@ -4,6 +4,7 @@
 #include "LevelledConversions.h"
 #include "AppError.h"
 #include "ConvertFixture.h"
+#include "FileNames.h"
 #include "RecordingProgressWindow.h"
 
 #include <QFileInfo>
@@ -20,13 +21,24 @@ protected:
         std::vector<Conversion> songs;
         for (int i = 0; i < count; ++i) {
             const QString name = QString::number(i);
-            WriteAll(File(name + S(".mp3")), name.toUtf8());
+            WriteAll(File(name + S(".mp3")), Song(name.toUtf8()));
             songs.push_back({File(name + S(".mp3")), File(name + S(".smp"))});
         }
         return songs;
     }
 
-    static QByteArray Levelled(const QByteArray& bytes) { return bytes + StandInGain::Mark; }
+    // An MP3 file holding the name, as the stand-in knows it.
+    static QByteArray Song(const QByteArray& name) { return Mp3Fixture(name + ".mp3"); }
+    static QByteArray Levelled(const QByteArray& name) { return StandInGain::Levelled(Song(name)); }
+    // Makes the stand-in hang (until it is killed) on the songs of these names.
+    void Hang(const QStringList& names) const {
+        for (const QString& name : names)
+            WriteAll(File(name + S(".delay")), "1000");
+    }
+    // No copy of a levelling, and no ".TMP" file, is left in the folder.
+    void ExpectNothingLeft() const {
+        EXPECT_EQ(QDir(File("")).entryList({S(".tolvane-*"), S("*.TMP")}, QDir::Files | QDir::Hidden), QStringList());
+    }
 
     static LevellingPlan Plan(int jobs) {
         return {.enabled = true, .jobs = jobs, .interactive = false, .notLevelled = {}};
@@ -51,14 +63,14 @@ TEST_F(LevelledConversionsTest, TheMp3SideIsLevelledWhenEnabled) {
         QStringList levelled;
     } cases[] = {
         {"a.Mp3", "a.smp", true, {S("a.Mp3")}},
-        {"a.smp", "b.MP3", true, {S("b.MP3")}},
+        {"a.smp", "b.MP3", true, {S("a.smp")}}, // the stand-in names a file by the text it holds
         {"b.MP3", "c.wav", true, {S("b.MP3")}},
         {"a.Mp3", "d.smp", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         for (const char* name : {"a.Mp3", "a.smp", "b.MP3"})
-            WriteAll(File(name), name);
+            WriteAll(File(name), Mp3Fixture(name));
         QFile::remove(Log());
         QByteArray converted;
         const BatchOutcome outcome = ConvertLevelled(
@@ -70,11 +82,11 @@ TEST_F(LevelledConversionsTest, TheMp3SideIsLevelledWhenEnabled) {
         EXPECT_EQ(outcome, BatchOutcome::Completed);
         EXPECT_EQ(StandInGain::Started(Log()), c.levelled);
         // A levelled source is converted with its levelled bytes; a levelled result after it is written.
-        const bool sourceLevelled = c.levelled.contains(S(c.source));
-        EXPECT_EQ(converted, sourceLevelled ? Levelled(c.source) : QByteArray(c.source));
-        if (c.levelled.contains(S(c.destination))) {
-            EXPECT_EQ(ReadAll(File(c.destination)), Levelled(converted));
-        }
+        const bool sourceLevelled = IsMp3Name(S(c.source)) && c.enabled;
+        const QByteArray source = Mp3Fixture(c.source);
+        EXPECT_EQ(converted, sourceLevelled ? StandInGain::Levelled(source) : source);
+        EXPECT_EQ(ReadAll(File(c.destination)),
+                  IsMp3Name(S(c.destination)) && c.enabled ? StandInGain::Levelled(converted) : converted);
     }
 }
 
@@ -92,6 +104,7 @@ TEST_F(LevelledConversionsTest, UpToJobsProgramsRunAtOnceAndEveryFileIsConverted
         ASSERT_EQ(seen.size(), songs.size());
         for (std::size_t i = 0; i < songs.size(); ++i)
             EXPECT_EQ(seen[i], Levelled(QByteArray::number(qulonglong(i)))) << i;
+        ExpectNothingLeft();
         // The progress: one level of the files levelled, stepped once per file, with a cancel button.
         ASSERT_FALSE(progress->closed.empty());
         const ProgressRecord::Level& level = progress->closed.back();
@@ -106,7 +119,7 @@ TEST_F(LevelledConversionsTest, UpToJobsProgramsRunAtOnceAndEveryFileIsConverted
 TEST_F(LevelledConversionsTest, FilesThatCannotBeLevelledAreToldInTheirOrderAndStillConverted) {
     std::vector<Conversion> songs;
     for (const char* name : {"bad-a", "good-b", "bad-c", "good-d", "bad-e"}) {
-        WriteAll(File(name) + S(".mp3"), name);
+        WriteAll(File(name) + S(".mp3"), Song(name));
         songs.push_back({File(name) + S(".mp3"), File(name) + S(".smp")});
     }
     // The first good file takes long: the failures after it end first.
@@ -122,34 +135,35 @@ TEST_F(LevelledConversionsTest, FilesThatCannotBeLevelledAreToldInTheirOrderAndS
                                  S("bad-e.mp3: mp3gain ended with exit status 1")}));
     EXPECT_EQ(seen.size(), 5u) << "a file that cannot be levelled is converted all the same";
     EXPECT_EQ(seen[1], Levelled("good-b"));
-    EXPECT_EQ(seen[2], QByteArray("bad-c"));
+    EXPECT_EQ(seen[2], Song("bad-c"));
 }
 
-// A cancel while several programs run starts nothing new; the runs under way end, each file levelled
-// completely; no temporary file is left.
-TEST_F(LevelledConversionsTest, ACancelLetsTheRunningProgramsFinishAndStartsNothingNew) {
+// A cancel while several programs run starts nothing new and kills the programs under way, hung as
+// they are: their files stay as they were; no copy or temporary file is left.
+TEST_F(LevelledConversionsTest, ACancelKillsTheRunningProgramsAndStartsNothingNew) {
     const std::vector<Conversion> songs = Songs(8);
     WriteAll(File("0.delay"), "0");
+    Hang({S("1"), S("2"), S("3")});
     const std::function<void(std::size_t)> record = Recorder(songs);
     const BatchOutcome outcome = ConvertLevelled(songs, Plan(3), [&](std::size_t index) {
         record(index);
         progress->cancelled = true; // pressed while the first file is converted
     });
     EXPECT_EQ(outcome, BatchOutcome::Cancelled);
-    QStringList started = StandInGain::Started(Log());
-    started.sort();
-    EXPECT_EQ(started, QStringList({S("0.mp3"), S("1.mp3"), S("2.mp3")})) << "the first three, no more";
+    for (const QString& name : StandInGain::Started(Log()))
+        EXPECT_TRUE(QStringList({S("0.mp3"), S("1.mp3"), S("2.mp3")}).contains(name)) << "the first three, no more";
     EXPECT_EQ(seen.size(), 1u) << "nothing is converted after the cancel";
     for (std::size_t i = 0; i < songs.size(); ++i) {
         const QByteArray name = QByteArray::number(qulonglong(i));
-        EXPECT_EQ(ReadAll(songs[i].source), i < 3 ? Levelled(name) : name) << i;
+        EXPECT_EQ(ReadAll(songs[i].source), i == 0 ? Levelled(name) : Song(name)) << i;
     }
-    EXPECT_TRUE(QDir(File("")).entryList({S("*.TMP")}, QDir::Files).isEmpty());
+    ExpectNothingLeft();
 }
 
-TEST_F(LevelledConversionsTest, AConversionErrorWaitsForTheRunningProgramsThenReachesTheCaller) {
+TEST_F(LevelledConversionsTest, AConversionErrorKillsTheRunningProgramsThenReachesTheCaller) {
     const std::vector<Conversion> songs = Songs(6);
     WriteAll(File("0.delay"), "0");
+    Hang({S("1"), S("2")});
     int conversions = 0;
     try {
         ConvertLevelled(songs, Plan(3), [&](std::size_t) {
@@ -161,8 +175,8 @@ TEST_F(LevelledConversionsTest, AConversionErrorWaitsForTheRunningProgramsThenRe
         EXPECT_EQ(error.text(), S("cannot create"));
     }
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(StandInGain::Started(Log()).size(), 3);
+    EXPECT_LE(StandInGain::Started(Log()).size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadAll(songs[std::size_t(i)].source), Levelled(QByteArray::number(i))) << i;
-    EXPECT_TRUE(QDir(File("")).entryList({S("*.TMP")}, QDir::Files).isEmpty());
+        EXPECT_EQ(ReadAll(songs[std::size_t(i)].source), i == 0 ? Levelled("0") : Song(QByteArray::number(i))) << i;
+    ExpectNothingLeft();
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message window as a levelling run shows it.
 #include "MensajesPresenter.h"
+#include "LevelledConversions.h"
 #include "MensajesFrm.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,7 +57,7 @@ protected:
 
     QString Song() const {
         const QString path = data.path() + u"/song.mp3"_s;
-        WriteAll(path, "audio");
+        WriteAll(path, Mp3Fixture("audio"));
         return path;
     }
 

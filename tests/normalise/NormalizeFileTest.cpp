@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which files NormalizeFile hands to which gain program, and what it tells the user when it cannot.
 #include "Language.h"
+#include "LevelledConversions.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@ class NormalizeFileTest : public ::testing::Test {
 protected:
     QString DataFile(const QString& name) const { return data.path() + u'/' + name; }
 
-    // A file to level (its bytes do not matter to the stand-ins).
+    // A file to level (its bytes do not matter to the stand-ins; an MP3 must stay MP3).
     QString MakeFile(const QString& name) const {
         const QString path = DataFile(name);
-        WriteAll(path, "audio");
+        WriteAll(path, Mp3Fixture("audio"));
         return path;
     }
 
@@ -32,12 +33,15 @@ protected:
                         "'\n");
     }
 
+    // The calls logged, each name of a private copy given as COPY (with its extension).
     QStringList Calls() const {
         if (!QFile::exists(Log()))
             return {};
         QStringList lines = QString::fromUtf8(ReadAll(Log())).split(u'\n');
         lines.removeLast();
         QFile::remove(Log());
+        static const QRegularExpression copy(u"^\\./\\.tolvane-level-\\d+-[0-9a-z]+"_s);
+        lines.replaceInStrings(copy, u"COPY"_s);
         return lines;
     }
 
@@ -74,7 +78,7 @@ TEST_F(NormalizeFileTest, ChoosesTheGainProgramByTheExtensionInAnyCase) {
         SCOPED_TRACE(file);
         const QString path = MakeFile(QString::fromLatin1(file));
         EXPECT_TRUE(NormalizeFile(path, false));
-        EXPECT_EQ(Calls(), (call + QStringList{path, u"exists"_s}));
+        EXPECT_EQ(Calls(), (call + QStringList{u"COPY"_s + path.mid(path.lastIndexOf(u'.')), u"exists"_s}));
     }
     EXPECT_EQ(progress.Seen().made, 6);
     EXPECT_EQ(progress.Seen().destroyed, 6);
@@ -168,19 +172,23 @@ TEST_F(NormalizeFileTest, AMissingGainProgramIsNamedWhenInteractive) {
     EXPECT_EQ(progress.Seen().made, 0);
 }
 
-TEST_F(NormalizeFileTest, AnyFileNameReachesTheProgramWholeAndNeverAsAnOption) {
+// The program is given a private copy under a name of ours, in the file's folder, never as an option.
+TEST_F(NormalizeFileTest, AnyFileNameReachesTheProgramAsAPrivateCopyNeverAsAnOption) {
     StandIn(u"mp3gain"_s);
     const QString awkward = u"-r x 'q\" ñ.mp3"_s;
     const QString absolute = MakeFile(awkward);
+    const QStringList call{u"mp3gain"_s, u"-r"_s, u"-c"_s, u"COPY.mp3"_s, u"exists"_s};
     EXPECT_TRUE(NormalizeFile(absolute, false));
-    EXPECT_EQ(Calls(), (QStringList{u"mp3gain"_s, u"-r"_s, u"-c"_s, absolute, u"exists"_s}));
+    EXPECT_EQ(Calls(), call);
 
     const CurrentFolder inData(data.path());
     EXPECT_TRUE(NormalizeFile(awkward, false));
-    EXPECT_EQ(Calls(), (QStringList{u"mp3gain"_s, u"-r"_s, u"-c"_s, u"./"_s + awkward, u"exists"_s}));
+    EXPECT_EQ(Calls(), call);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{awkward});
 }
 
 TEST_F(NormalizeFileTest, NeverThrowsEvenWithoutDialogs) {
+    const EmptyPath noProgram;
     const QString path = MakeFile(u"a.mp3"_s);
     std::unique_ptr<Dialogs> previous = InstallDialogs(nullptr);
     bool result = true;

@@ -2,12 +2,14 @@
 // The percentage read from a gain program's output, chunk by chunk, with stand-in programs that
 // print chosen text. Every output write is a whole number of 255-byte chunks, so the chunks read
 // do not depend on timing.
+#include "LevelledConversions.h"
 #include "NormaliseTestSupport.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -57,7 +59,7 @@ protected:
     QString Song() const {
         const QString path = data.path() + u"/song.mp3"_s;
         if (!QFile::exists(path))
-            WriteAll(path, "audio");
+            WriteAll(path, Mp3Fixture("audio"));
         return path;
     }
 
@@ -70,7 +72,11 @@ TEST_P(ProgressParsingTest, MovesTheBarAsTheProgramPrints) {
     const ParsingCase& c = GetParam();
     StandIn(c.outputs, c.exitCode);
     EXPECT_EQ(NormalizeFile(Song(), false), c.levelled);
-    EXPECT_EQ(progress.Seen().percents, c.percents);
+    // Once the run is over, the bar is full.
+    std::vector<int> percents = c.percents;
+    if (percents.empty() || percents.back() != 100)
+        percents.push_back(100);
+    EXPECT_EQ(progress.Seen().percents, percents);
     // The program had ended before the call returned, whatever the outcome.
     EXPECT_TRUE(QFile::exists(EndMark()));
     EXPECT_EQ(progress.Seen().made, 1);
@@ -130,7 +136,7 @@ TEST(ProgressParsing, AProgramThatCannotStartGivesFalseAndNoWindowIsLeft) {
     ProgressRecorder progress;
     WriteAll(folder.File(u"mp3gain"_s), "#!/bin/sh\n"); // not executable
     const QString song = data.path() + u"/song.mp3"_s;
-    WriteAll(song, "audio");
+    WriteAll(song, Mp3Fixture("audio"));
     const NormalizeOutcome outcome = TryNormalizeFile(song, true);
     EXPECT_FALSE(outcome.levelled);
     EXPECT_EQ(outcome.reason, u"Could not execute command line!");
@@ -143,7 +149,7 @@ TEST(ProgressParsing, ANumberThatCannotBeReadIsTheReason) {
     QTemporaryDir data;
     WriteScript(folder.File(u"mp3gain"_s), "echo 'This file: q7%'\n");
     const QString song = data.path() + u"/song.mp3"_s;
-    WriteAll(song, "audio");
+    WriteAll(song, Mp3Fixture("audio"));
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"'q7' is not a valid integer value");
 }
 
@@ -152,7 +158,7 @@ TEST(ProgressParsing, AFailingProgramIsTheReason) {
     QTemporaryDir data;
     WriteScript(folder.File(u"mp3gain"_s), "exit 2\n");
     const QString song = data.path() + u"/song.mp3"_s;
-    WriteAll(song, "audio");
+    WriteAll(song, Mp3Fixture("audio"));
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"mp3gain ended with exit status 2");
     WriteScript(folder.File(u"mp3gain"_s), "kill -KILL $$\n");
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"mp3gain ended abnormally");
@@ -166,16 +172,20 @@ public:
 };
 } // namespace
 
-TEST(ProgressParsing, AFailingWindowStillWaitsForTheProgramToEnd) {
+// The program is killed, not waited for, and the file stays as it was.
+TEST(ProgressParsing, AFailingWindowEndsTheProgramAndLeavesTheFile) {
     TempProgramFolder folder;
     QTemporaryDir data;
     const NormalizeProgressFactory previous =
         SetNormalizeProgressFactory([](const QString&) { return std::make_unique<FailingWindow>(); });
-    const QString ended = folder.File(u"ended"_s);
-    WriteScript(folder.File(u"mp3gain"_s), "echo 'This file: 47%'\nsleep 0.3\n: > '" + ended.toUtf8() + "'\n");
+    const QString pidFile = folder.File(u"pid"_s);
+    WriteScript(folder.File(u"mp3gain"_s),
+                "echo $$ > '" + pidFile.toUtf8() + "'\necho 'This file: 47%'\nexec sleep 1000\n");
     const QString song = data.path() + u"/song.mp3"_s;
-    WriteAll(song, "audio");
+    WriteAll(song, Mp3Fixture("audio"));
     EXPECT_EQ(TryNormalizeFile(song, false).reason, u"window gone");
-    EXPECT_TRUE(QFile::exists(ended));
+    EXPECT_NE(::kill(pid_t(ReadAll(pidFile).trimmed().toInt()), 0), 0) << "the program still runs";
+    EXPECT_EQ(ReadAll(song), Mp3Fixture("audio"));
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"song.mp3"_s});
     SetNormalizeProgressFactory(previous);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Levelling with the real mp3gain, linked into the program's folder.
+#include "LevelledConversions.h"
 #include "NormaliseTestSupport.h"
 #include "PathBytes.h"
 #include "TestSupport.h"
-#include "mzkAudioUtils.h"
 
 #include <QDir>
 #include <QFile>
