@@ -32,7 +32,8 @@ public:
     QString Name() const;
 
     // Puts the levelled copy in the file's place once the program named program has ended well. An
-    // MP3 file must still be MP3 to its end with as many frames as before (GAIN_DAMAGED, naming the
+    // MP3 file (one not found "not MP3"; a short one may be too short to tell) must still be so to its
+    // end with as many whole frames as before (GAIN_DAMAGED, naming the
     // program, otherwise); the file keeps its permissions, owner and group. Raises AppError, leaving
     // the file as it was, when the copy fails the check or the file cannot be replaced.
     void PutInPlace(const QString& program);

@@ -440,10 +440,8 @@ TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
     // The program is given a private copy: the file held is known by the name it holds. Its
     // levelling is held until the signal has been sent.
     WriteAll(File("mp3gain"),
-             QStringLiteral("#!/bin/sh
-if grep -qF '%1' \"$3\"; then : > '%2'; while test ! -e '%3'; do sleep 0.01; "
-                            "done; fi
-")
+             QStringLiteral("#!/bin/sh\nif grep -qF '%1' \"$3\"; then : > '%2'; while test ! -e '%3'; do sleep 0.01; "
+                            "done; fi\n")
                  .arg(held, File("started"), File("signalled"))
                  .toUtf8());
     ASSERT_TRUE(QFile::setPermissions(File("mp3gain"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
