@@ -16,7 +16,7 @@ QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtens
     QStringList files;
     WalkDirectory(
         folder, sourceExtension, recurse, [&files](const QString& path) { files.append(path); }, nullptr,
-        QStringLiteral("*.*"), {}, nullptr, onSkipped);
+        QStringLiteral("*.*"), {}, nullptr, onSkipped, ThrowFolderUnreadable);
     return files;
 }
 

@@ -171,6 +171,10 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "AUDIO_ERROR_46"}, u"el dispositivo está ocupado"},
     {{"MESSAGES", "LEVELLING_FILES"}, u"Nivelando volumen ..."},
     {{"MESSAGES", "BAD_JOBS"}, u"--jobs necesita un número entero de 1 o más, no '%s'"},
+    {{"MESSAGES", "NOT_DURABLE"}, u"El archivo se escribió, pero podría no sobrevivir a un corte de energía. %s"},
+    {{"MESSAGES", "KEYS_FOLDER_NOT_PRIVATE"},
+     u"La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna "
+     u"llave ahí y la llave no se cambió."},
 };
 
 } // namespace

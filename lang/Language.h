@@ -168,8 +168,11 @@ enum class Text : int {
     // The progress of levelling the files of a conversion; a wrong number of gain programs at once.
     LEVELLING_FILES,
     BAD_JOBS,
+    // A file put in place whose folder could not be flushed; a folder of kept keys that is not private.
+    NOT_DURABLE,
+    KEYS_FOLDER_NOT_PRIVATE,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::BAD_JOBS) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::KEYS_FOLDER_NOT_PRIVATE) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

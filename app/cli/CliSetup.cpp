@@ -16,6 +16,9 @@
 
 namespace {
 void LoadSettings(const CliOptions& options) {
+    // The kept keys are listed whatever state the key in force is in: it is not loaded for that.
+    if (options.Has(QStringLiteral("list")))
+        return;
     if (!options.Has(QStringLiteral("key"))) {
         LoadAlgorithm();
         return;

@@ -40,7 +40,7 @@ void TfrmTolvane::btnBatchConvertClick() {
         const auto freeFiles = qScopeGuard([this] { BatchFiles.reset(); });
         WalkDirectory(
             dir, sourceExtension, false, [this](const QString& path) { AddBatchFile(path); }, nullptr,
-            QStringLiteral("*.*"), {}, nullptr);
+            QStringLiteral("*.*"), {}, nullptr, {}, ThrowFolderUnreadable);
         if (BatchFiles->isEmpty()) {
             ShowMessage(Dialogs::Icon::Error, FormatText(language[Text::FILES_OF_TYPE_NOT_FOUND], sourceExtension));
             return;

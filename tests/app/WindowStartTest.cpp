@@ -190,7 +190,7 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
     Start();
     ASSERT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(dialogs.History()[0].text,
-              QStringLiteral("Unable to write to ") + File("tolvane.ini") + QStringLiteral(". Is a directory."));
+              QStringLiteral("Cannot open file \"") + File("tolvane.ini") + QStringLiteral("\". Is a directory."));
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
 }
 
@@ -209,7 +209,8 @@ TEST_F(WindowTest, TheFileOfTheCommandLineIsPutIntoTheFileFieldAsIfTyped) {
         {{QStringLiteral("DEBUG.mp3")}, Action::Run, QStringLiteral("DEBUG.mp3")},
         {{QStringLiteral("--"), QStringLiteral("-song.smp")}, Action::Run, QStringLiteral("-song.smp")},
         {{QStringLiteral("--"), QStringLiteral("-DEBUG")}, Action::Run, QStringLiteral("-DEBUG")},
-        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("a.smp")}, Action::Run,
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("a.smp")},
+         Action::Run,
          QStringLiteral("a.smp")},
         {{QStringLiteral("--help")}, Action::Help, std::nullopt},
         {{QStringLiteral("-h"), QStringLiteral("a.smp")}, Action::Help, std::nullopt},
@@ -262,14 +263,14 @@ TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStil
     dialogs.AnswerFile(std::nullopt);
     const auto window = Start();
 
-    // The folder's error, the key that could not be written, then the language chooser.
+    // The folder's error, the key that could not be read, then the language chooser.
     const QString user = install.Home() + QStringLiteral("blocked/tolvane");
     ASSERT_EQ(dialogs.History().size(), 3u);
     EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
     EXPECT_EQ(dialogs.History()[0].text,
               QStringLiteral("Cannot create folder \"") + user + QStringLiteral("\". Not a directory."));
     EXPECT_EQ(dialogs.History()[1].text,
-              QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key. Not a directory."));
+              QStringLiteral("Cannot open file \"") + user + QStringLiteral("/HexKey.key\". Not a directory."));
     EXPECT_EQ(dialogs.History()[2].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     window->show();
     EXPECT_TRUE(window->isVisible());

@@ -118,8 +118,8 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
     EXPECT_TRUE(result.out.isEmpty());
 }
 
-// The key in force that the program may not read: the write of its missing values says why it fails.
-TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
+// The key in force that the program may not read is an open error naming it, never a default.
+TEST_F(CliTest, AnUnreadableKeyInForceIsAnOpenError) {
     ASSERT_TRUE(QFile::setPermissions(File("HexKey.key"), {}));
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
     const Result result = Run({S("key")}, [] {
@@ -128,8 +128,9 @@ TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("tolvane-cli: %1: No se puede escribir en el archivo. %2\n")
-                              .arg(File("HexKey.key"), S(std::strerror(EACCES))));
+    EXPECT_EQ(
+        result.err,
+        S("tolvane-cli: %1: No se puede abrir el archivo. %2\n").arg(File("HexKey.key"), S(std::strerror(EACCES))));
 }
 
 // A recorded language file that cannot be used is named with the reason; the Spanish texts follow.

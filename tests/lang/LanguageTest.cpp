@@ -185,6 +185,8 @@ AUDIO_ERROR_45=el canal o el archivo ha terminado
 AUDIO_ERROR_46=el dispositivo está ocupado
 LEVELLING_FILES=Nivelando volumen ...
 BAD_JOBS=--jobs necesita un número entero de 1 o más, no \'%s\'
+NOT_DURABLE=El archivo se escribió, pero podría no sobrevivir a un corte de energía. %s
+KEYS_FOLDER_NOT_PRIVATE=La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna llave ahí y la llave no se cambió.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
