@@ -88,6 +88,8 @@ bool IsOurTemporaryName(const QByteArray& name) {
 }
 
 void RemoveLeftovers(const QByteArray& folder) {
+    if (!FirstVisit(folder))
+        return;
     const UniqueDir listing(::opendir(folder.constData()));
     if (!listing)
         return;
@@ -151,8 +153,7 @@ void ReplacementFile::Open(int statError, const struct stat& existing, mode_t ne
         ThrowFileError(FileError::Create, m_destination, statError);
     }
     m_folder = FolderOf(m_target);
-    if (FirstVisit(m_folder))
-        RemoveLeftovers(m_folder);
+    RemoveLeftovers(m_folder);
 
     if (!namedTemporaries && CanNameUnnamedFiles()) {
         m_fd = UniqueFd(::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, newMode));

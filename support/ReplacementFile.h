@@ -68,8 +68,8 @@ private:
 bool IsOurTemporaryName(const QByteArray& name);
 
 // Removes the temporary files that runs which ended left in the folder (with a trailing '/'): those
-// no live process holds. Done by ReplacementFile once per folder and process; the start-up calls it
-// for the user's folder.
+// no live process holds. Done once per folder and process (later calls do nothing): by ReplacementFile
+// for the folders it writes in, and by the key's load for the user's folder.
 void RemoveLeftovers(const QByteArray& folder);
 
 // For tests: whether new files get a hidden name of ours while written instead of none, as on file

@@ -75,6 +75,7 @@ tolvane_test_program(cli
         CliFixture.h
         CliOptionsTest.cpp
         CliTest.cpp
+        CrashPointTest.cpp
         LanguageRunTest.cpp
         LevellingBatchTest.cpp
         NormalizeTest.cpp
