@@ -76,6 +76,7 @@ tolvane_test_program(cli
         CliOptionsTest.cpp
         CliTest.cpp
         CrashPointTest.cpp
+        FaultInjectionTest.cpp
         LanguageRunTest.cpp
         LevellingBatchTest.cpp
         NormalizeTest.cpp

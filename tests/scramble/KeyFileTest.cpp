@@ -355,6 +355,48 @@ TEST_F(KeyHistoryTest, AFailedWriteLeavesBothAsTheyWere) {
     EXPECT_EQ(Kept(), QStringList());
 }
 
+// A folder of kept keys that another user owns, or that others may write to, is refused with a
+// message: nothing is kept there and the key in force stays.
+TEST_F(KeyHistoryTest, AFolderOfKeptKeysThatIsNotPrivateIsRefused) {
+    const QByteArray first = KeyFileWith("0", "1");
+    const QByteArray keys = QFile::encodeName(KeptKeysFolder());
+    const QString refused =
+        QStringLiteral("The folder \"%1\" is not private to you (another owner, or others may write "
+                       "to it); no key is kept there and the key was not changed.")
+            .arg(KeptKeysFolder().chopped(1));
+    const struct {
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {{0777, false}, {0720, false}, {0702, false}, {0700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteAll(KeyFilePath(), first);
+        ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+        ASSERT_EQ(::chmod(keys.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(keys.constData(), c.otherOwner ? ::geteuid() + 1 : ::geteuid(), ::getegid()), 0);
+        EXPECT_EQ(ErrorOf([] { Write("1", "2"); }), refused);
+        EXPECT_EQ(ReadAll(KeyFilePath()), first);
+        EXPECT_EQ(Kept(), QStringList());
+        ASSERT_TRUE(QDir(KeptKeysFolder()).removeRecursively());
+    }
+}
+
+// A key file that cannot be loaded is never kept when it is replaced (with the key dialog), and a
+// load never writes to it.
+TEST_F(KeyHistoryTest, ABrokenKeyFileIsNeitherWrittenByALoadNorKept) {
+    const QByteArray broken = "[XOR]\r\nKEY=0xZZ,banana\r\n";
+    WriteAll(KeyFilePath(), broken);
+    for (int load = 0; load < 2; ++load) {
+        EXPECT_NE(ErrorOf([] { LoadAlgorithm(); }), std::nullopt);
+        EXPECT_EQ(ReadAll(KeyFilePath()), broken);
+    }
+    Write("1", "2");
+    EXPECT_EQ(Kept(), QStringList());
+    EXPECT_FALSE(QDir(KeptKeysFolder()).exists());
+    LoadAlgorithm();
+    EXPECT_EQ(Algorithm()->Key, Bytes{2});
+}
+
 // A kept copy that cannot be made stops the write: the key in force stays.
 TEST_F(KeyHistoryTest, NoCopyNoReplacement) {
     const QByteArray first = KeyFileWith("0", "1");
