@@ -10,6 +10,7 @@
 #include "PathBytes.h"
 #include "ProgramFolder.h"
 #include "ReplacementFile.h"
+#include "SmallFile.h"
 #include "StrToInt.h"
 #include "UniqueFd.h"
 
@@ -256,7 +257,10 @@ void LoadAlgorithm(const QString& keyFile) {
 }
 
 TAlgorithm ReadAlgorithm(const QString& keyFile) {
-    return ReadKeyFile(IniFile(keyFile), MissingValue::Refuse);
+    std::optional<QByteArray> content = ReadSmallFile(keyFile);
+    if (!content)
+        ThrowFileError(FileError::Open, keyFile, ENOENT);
+    return ReadKeyFile(IniFile(keyFile, std::move(*content)), MissingValue::Refuse);
 }
 
 void CheckKeyTextLength(const QString& keyFile, const QByteArray& stored) {

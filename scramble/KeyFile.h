@@ -29,9 +29,9 @@ QList<QByteArray> SplitKeyText(const QByteArray& text);
 void LoadAlgorithm();
 void LoadAlgorithm(const QString& keyFile);
 
-// Reads a key file without writing to it and returns the settings; throws on an item that is not a
-// number and on a missing value: "The key file "%s" has no value KEY in its section [XOR]." Used by
-// the command-line option --key.
+// Reads a key file once without writing to it and returns the settings; throws the open error when it
+// does not exist (or cannot be read), and on an item that is not a number and on a missing value: "The key file "%s"
+// has no value KEY in its section [XOR]." Used by the command-line option --key.
 struct TAlgorithm;
 TAlgorithm ReadAlgorithm(const QString& keyFile);
 

@@ -10,7 +10,6 @@
 #include "Language.h"
 #include "PathBytes.h"
 #include "ProgramFolder.h"
-#include "SmallFile.h"
 #include "StartLanguage.h"
 #include "TerminalProgress.h"
 
@@ -57,11 +56,9 @@ QString MessagesLanguage() {
 }
 
 TAlgorithm ReadKeyOption(const QString& path) {
-    // A key file that is not there, or that may not be read, would silently give the default key;
-    // a pipe or a device is refused at once instead of waiting on it.
-    const QString keyFile = AbsolutePath(path);
-    OpenRegularFile(keyFile);
-    return ReadAlgorithm(keyFile);
+    // A key file that is not there, or that may not be read, is an error (never the default key); a
+    // pipe or a device is refused at once instead of waiting on it.
+    return ReadAlgorithm(AbsolutePath(path));
 }
 
 void PrepareCommand(const CliOptions& options) {
