@@ -73,6 +73,27 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheKeyNeverChangesTheKeyNorTheOutput) {
     }
 }
 
+// The settings file is read once too: a refused open of it is an error naming it (the built-in texts
+// tell it), never the defaults; a second open would be refused, but there is none.
+TEST_F(FaultInjectionTest, ARefusedReadOfTheSettingsIsAnErrorNamingThem) {
+    const QByteArray settings = "[AUDIO]\r\nDEVICE=0\r\n";
+    WriteAll(File("tolvane.ini"), settings);
+    for (const int when : {1, 2}) {
+        SCOPED_TRACE(when);
+        const Result result = RunWithFaults({S("-P"), File("tolvane.ini"), S("-e"), S("trace=openat"), S("-e"),
+                                             S("inject=openat:error=EACCES:when=%1").arg(when)},
+                                            {S("key")});
+        if (when == 1) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, S("tolvane-cli: %1: No se puede abrir el archivo. %2\n")
+                                      .arg(File("tolvane.ini"), S(std::strerror(EACCES))));
+        } else {
+            EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        }
+        EXPECT_EQ(ReadAll(File("tolvane.ini")), settings);
+    }
+}
+
 // A folder of a batch that cannot be listed is an error naming it, not "no files", and nothing is
 // converted: the folder itself, or with --recursive a subfolder.
 TEST_F(FaultInjectionTest, AFolderThatCannotBeListedIsAnErrorNamingIt) {
