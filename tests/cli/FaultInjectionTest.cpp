@@ -2,6 +2,7 @@
 // Faults injected with strace into the system calls of tolvane-cli: refused reads of the key, folders
 // that cannot be listed; and key files that cannot be loaded.
 #include "CliFixture.h"
+#include "CrashPoints.h"
 #include "ToneFiles.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ protected:
     // Runs tolvane-cli under strace with the faults that straceOptions inject.
     Result RunWithFaults(const QStringList& straceOptions, const QStringList& arguments) const {
         QProcess process;
+        process.setProcessEnvironment(EnvironmentUnderStrace());
         process.setProgram(S("strace"));
         process.setArguments(QStringList{S("-o"), S("/dev/null")} + straceOptions +
                              QStringList{S("--"), File("tolvane-cli")} + arguments);

@@ -24,6 +24,8 @@ struct Ended {
 
 Ended Run(const QString& program, const QStringList& arguments, const QString& folder) {
     QProcess process;
+    if (program == u"strace")
+        process.setProcessEnvironment(EnvironmentUnderStrace());
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
@@ -61,6 +63,14 @@ std::vector<Call> RecordCalls(const CrashPointCase& crashCase) {
     return calls;
 }
 } // namespace
+
+QProcessEnvironment EnvironmentUnderStrace() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    return environment;
+}
 
 CrashPointSummary KillAtEachSystemCall(const CrashPointCase& crashCase) {
     const std::vector<Call> calls = RecordCalls(crashCase);

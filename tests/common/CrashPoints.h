@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+// The environment for a program run under strace: LeakSanitizer cannot work under ptrace, so a
+// sanitizer build's leak check is left off there (everything else stays as set).
+QProcessEnvironment EnvironmentUnderStrace();
 
 // A program killed at its system calls one after another: for each call chosen, the case's files are
 // made afresh, the program runs under strace until that call, where it gets SIGKILL; then what the
