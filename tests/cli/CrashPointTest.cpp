@@ -10,6 +10,14 @@
 #include <QRegularExpression>
 
 namespace {
+// A sanitizer build runs the program several times slower: there every third call of the program's
+// own work is taken, elsewhere every call.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int DenseStep = 3;
+#else
+constexpr int DenseStep = 1;
+#endif
+
 const QByteArray FirstStartKey = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=0x3C,0x7E,0x14,0xA9\r\n";
 
 class CrashPointTest : public CliFixture {
@@ -66,6 +74,7 @@ TEST_F(CrashPointTest, ConvertReplacingAndTheFirstKeyOutliveAKillAtAnyCall) {
     crashCase.arguments = arguments;
     crashCase.rerun = arguments;
     crashCase.folder = m_dir.path();
+    crashCase.denseStep = DenseStep;
     crashCase.prepare = prepare;
     crashCase.checkKilled = [&](const QString&) {
         EXPECT_EQ(ReadAll(File("a.mp3")), m_tone);
@@ -86,7 +95,7 @@ TEST_F(CrashPointTest, ConvertReplacingAndTheFirstKeyOutliveAKillAtAnyCall) {
         EXPECT_EQ(Listing(), (QStringList{S("HexKey.key"), S("a.mp3"), S("a.smp"), S("tolvane-cli")}));
     };
     const CrashPointSummary summary = KillAtEachSystemCall(crashCase);
-    EXPECT_GT(summary.killed, 40) << summary.calls;
+    EXPECT_GT(summary.killed, 40 / DenseStep) << summary.calls;
 }
 
 TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
@@ -114,6 +123,7 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
     crashCase.arguments = {S("batch"), S("--to"), S("smp"), S("songs")};
     crashCase.rerun = {S("batch"), S("--to"), S("smp"), S("--force"), S("songs")};
     crashCase.folder = m_dir.path();
+    crashCase.denseStep = DenseStep;
     crashCase.prepare = prepare;
     crashCase.checkKilled = [&](const QString&) {
         for (const QString& source : sources) {
@@ -136,6 +146,6 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
         EXPECT_EQ(Listing(), all);
     };
     const CrashPointSummary summary = KillAtEachSystemCall(crashCase);
-    EXPECT_GT(summary.killed, 40) << summary.calls;
+    EXPECT_GT(summary.killed, 40 / DenseStep) << summary.calls;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,11 +77,13 @@ CrashPointSummary KillAtEachSystemCall(const CrashPointCase& crashCase) {
     const std::vector<Call> calls = RecordCalls(crashCase);
     CrashPointSummary summary;
     summary.calls = int(calls.size());
-    bool dense = false;
+    std::optional<std::size_t> denseFrom;
     for (std::size_t index = 0; index < calls.size(); ++index) {
         const Call& call = calls[index];
-        dense = dense || call.names;
-        if (!dense && index % std::size_t(crashCase.sparseStep) != 0)
+        if (!denseFrom && call.names)
+            denseFrom = index;
+        if (denseFrom ? (index - *denseFrom) % std::size_t(crashCase.denseStep) != 0
+                      : index % std::size_t(crashCase.sparseStep) != 0)
             continue;
         const QString where = QStringLiteral("%1 #%2 (call %3)").arg(call.name).arg(call.count).arg(index + 1);
         SCOPED_TRACE(where.toStdString());

@@ -16,13 +16,14 @@ QProcessEnvironment EnvironmentUnderStrace();
 // The calls are those of the program's main thread as a first, whole run under strace makes them
 // (each named by its system call and its count among calls of that name, which is how strace's
 // injection counts). Calls before the first one that names the case's folder (loading libraries,
-// starting Qt) are taken every sparseStep-th; every later call is taken.
+// starting Qt) are taken every sparseStep-th; every later call is taken, or every denseStep-th.
 struct CrashPointCase {
     QString program;       // full path
     QStringList arguments; // of the killed runs
     QStringList rerun;     // arguments of the run that follows each kill; it must exit 0
     QString folder;        // working folder of every run, named in the program's calls
     int sparseStep = 16;
+    int denseStep = 1;
     std::function<void()> prepare;                        // makes the files afresh
     std::function<void(const QString& call)> checkKilled; // after a run killed at call
     std::function<void(const QString& call)> checkRerun;  // after the re-run that follows it
