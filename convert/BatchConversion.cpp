@@ -3,7 +3,6 @@
 
 #include "AppError.h"
 #include "Language.h"
-#include "LevellingCopy.h"
 #include "PathBytes.h"
 #include "TargetExtension.h"
 #include "mzkUtilsProgress.h"
@@ -16,12 +15,8 @@ QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtens
                               const std::function<void(const QString& path)>& onSkipped) {
     QStringList files;
     WalkDirectory(
-        folder, sourceExtension, recurse,
-        [&files](const QString& path) {
-            if (!LevellingCopy::IsCopyName(path))
-                files.append(path);
-        },
-        nullptr, QStringLiteral("*.*"), {}, nullptr, onSkipped);
+        folder, sourceExtension, recurse, [&files](const QString& path) { files.append(path); }, nullptr,
+        QStringLiteral("*.*"), {}, nullptr, onSkipped, ThrowFolderUnreadable);
     return files;
 }
 

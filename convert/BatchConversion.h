@@ -10,9 +10,11 @@
 // The source files of a batch: every regular file (or link to one) directly in folder (with recurse,
 // in its subfolders too) whose extension is sourceExtension in any capitals, in the order the file
 // system lists them. Entries of that extension that are no file (pipes, devices, broken links) go
-// to onSkipped, when given. The private copies of levelling (LevellingCopy.h) are never sources. The list is complete
-// before anything is converted, so files the batch writes are never taken as sources. A walk that the application's
-// terminate flag ended is cut short.
+// to onSkipped, when given. A folder that cannot be listed (the folder or, with recurse, a subfolder)
+// raises "Cannot open folder "%s". %s" naming it (ThrowFolderUnreadable). Our own temporary files
+// (names beginning ".tolvane-", such as levelling's private copies) are never sources. The list is
+// complete before anything is converted, so files the batch writes are never taken as sources. A
+// walk that the application's terminate flag ended is cut short.
 QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtension, bool recurse,
                               const std::function<void(const QString& path)>& onSkipped = {});
 

@@ -134,7 +134,7 @@ private:
 
 void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
     SourceFile input(AbsolutePath(source));
-    ReplacementFile output(AbsolutePath(destination), input.Info().st_dev, input.Info().st_ino);
+    ReplacementFile output(AbsolutePath(destination), input.Info());
     output.Reserve(input.Info().st_size);
     const AlgorithmSnapshot settings = Algorithm();
     std::int32_t keyPosition = 0;

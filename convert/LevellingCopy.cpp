@@ -161,7 +161,3 @@ void LevellingCopy::PutInPlace(const QString& program) {
                        {"GAIN_DAMAGED", {}, {program}});
     replacement.Commit();
 }
-
-bool LevellingCopy::IsCopyName(const QString& fileName) {
-    return PathFileName(fileName).startsWith(QLatin1StringView(CopyPrefix));
-}

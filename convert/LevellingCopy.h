@@ -38,9 +38,6 @@ public:
     // the file as it was, when the copy fails the check or the file cannot be replaced.
     void PutInPlace(const QString& program);
 
-    // Whether a file name (its last part) is one of these copies, which are never songs.
-    static bool IsCopyName(const QString& fileName);
-
 private:
     QString m_fileName;               // the user's file
     QByteArray m_folder;              // with a trailing '/'

@@ -197,8 +197,11 @@ enum class Text : int {
     SYSTEM_EIO,
     SYSTEM_EMLINK,
     SYSTEM_ENAMETOOLONG,
+    // A file put in place whose folder could not be flushed; a folder of kept keys that is not private.
+    NOT_DURABLE,
+    KEYS_FOLDER_NOT_PRIVATE,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::SYSTEM_ENAMETOOLONG) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::KEYS_FOLDER_NOT_PRIVATE) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

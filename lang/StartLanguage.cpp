@@ -41,7 +41,10 @@ QLocale::Language LanguageOfFile(const QString& fileName) {
 }
 
 StartLanguage FindStartLanguage() {
-    const IniFile settings(SettingsFilePath());
+    return FindStartLanguage(IniFile(SettingsFilePath()));
+}
+
+StartLanguage FindStartLanguage(const IniFile& settings) {
     if (settings.ValueExists("LANGUAGE", "FILE")) {
         const QString recorded = PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
         // Anything there by that name is tried, so that a file that cannot be used is named.

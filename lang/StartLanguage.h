@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+class IniFile;
+
 // The locale that names the language of messages, as gettext finds it: the first of LC_ALL,
 // LC_MESSAGES and LANG that is set and not empty; empty when none is.
 QString MessagesLocale();
@@ -25,8 +27,10 @@ struct StartLanguage {
 // The language file recorded in the settings file ("LANGUAGE"/"FILE") when it exists in the user's
 // folder; else, when the programs run installed, the one the locale asks for (from the user's
 // folder, else the shipped one); else none, and the caller asks the user (the window) or uses the
-// built-in texts (the command line).
+// built-in texts (the command line). The settings file is read once (an IniFile raises when it cannot
+// be read); the second form takes it as read.
 StartLanguage FindStartLanguage();
+StartLanguage FindStartLanguage(const IniFile& settings);
 
 // Records a language file as the one to start with: its bare name, without the folder, as
 // "LANGUAGE"/"FILE" of the settings file. Throws AppError "Unable to write to %s" when it cannot.

@@ -9,6 +9,8 @@
 #include "MzkStrings.h"
 #include "PathBytes.h"
 #include "ProgramFolder.h"
+#include "ReplacementFile.h"
+#include "SmallFile.h"
 #include "StrToInt.h"
 #include "UniqueFd.h"
 
@@ -63,27 +65,31 @@ void SkipBlanks(const QByteArray& text, qsizetype& at) {
         ++at;
 }
 
-// What a key file lacks: with AddDefault the value is written with its default; with UseDefault
-// the default is taken without writing; with Refuse it is an error naming the file and the value.
-enum class MissingValue { AddDefault, UseDefault, Refuse };
+// What a key file lacks: with UseDefault the default is taken; with Refuse it is an error naming the
+// file and the value.
+enum class MissingValue { UseDefault, Refuse };
 
-void CheckPresent(IniFile& file, const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue,
-                  MissingValue missing) {
+void CheckPresent(const IniFile& file, const QByteArray& section, const QByteArray& key, MissingValue missing) {
     if (missing == MissingValue::UseDefault || file.ValueExists(section, key))
         return;
-    if (missing == MissingValue::Refuse)
-        throw AppError(
-            QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
-                .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)),
-            {"KEY_VALUE_MISSING", file.FileName(), {QString::fromLatin1(key), QString::fromLatin1(section)}});
-    WriteKeyValues(file.FileName(), {{section, key, defaultValue}});
+    throw AppError(QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
+                       .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)),
+                   {"KEY_VALUE_MISSING", file.FileName(), {QString::fromLatin1(key), QString::fromLatin1(section)}});
 }
 
 // KIND, TIME and COUNT: a value that does not convert counts as 0; the low 8 bits are kept.
-std::uint8_t ReadRotateValue(IniFile& file, const char* name, MissingValue missing) {
+std::uint8_t ReadRotateValue(const IniFile& file, const char* name, MissingValue missing) {
     const QByteArray key(name);
-    CheckPresent(file, RotateSection, key, "0", missing);
+    CheckPresent(file, RotateSection, key, missing);
     return static_cast<std::uint8_t>(file.ReadInteger(RotateSection, key, 0));
+}
+
+// The values of a key file with their defaults, in the order a first start writes them.
+std::vector<IniFile::Entry> DefaultValues() {
+    return {{RotateSection, "KIND", "0"},
+            {RotateSection, "TIME", "0"},
+            {RotateSection, "COUNT", "0"},
+            {XorSection, KeyName, Escape(QByteArray(DefaultKeyText))}};
 }
 
 // The key bytes of the stored key text (the default text when there is none); an item that is not
@@ -111,27 +117,37 @@ std::vector<std::uint8_t> ReadKeyBytes(const IniFile& file, const QByteArray& de
 
 // The settings of a key file, built apart from the published ones; each missing value is handled
 // as missing says, one at a time, in the order of the file.
-TAlgorithm ReadKeyFile(IniFile& file, MissingValue missing) {
+TAlgorithm ReadKeyFile(const IniFile& file, MissingValue missing) {
     TAlgorithm settings;
     settings.RotateKind = ReadRotateValue(file, "KIND", missing);
     settings.RotateTime = ReadRotateValue(file, "TIME", missing);
     settings.RotateCount = ReadRotateValue(file, "COUNT", missing);
 
-    const QByteArray defaultText = Escape(QByteArray(DefaultKeyText));
-    CheckPresent(file, XorSection, KeyName, defaultText, missing);
-    settings.Key = ReadKeyBytes(file, defaultText);
+    CheckPresent(file, XorSection, KeyName, missing);
+    settings.Key = ReadKeyBytes(file, Escape(QByteArray(DefaultKeyText)));
     return settings;
 }
 
-// Whether two contents of a key file hold the same settings; a content that cannot be read as
-// settings differs from every other.
-bool SameSettings(const QString& keyFile, const QByteArray& before, const QByteArray& after) {
+// Whether a content of a key file can be loaded.
+bool Loads(const QString& keyFile, const QByteArray& content) {
     try {
-        IniFile beforeFile(keyFile, before);
-        IniFile afterFile(keyFile, after);
-        return ReadKeyFile(beforeFile, MissingValue::UseDefault) == ReadKeyFile(afterFile, MissingValue::UseDefault);
+        ReadKeyFile(IniFile(keyFile, content), MissingValue::UseDefault);
+        return true;
     } catch (const AppError&) {
         return false;
+    }
+}
+
+// Whether a content of a key file is worth keeping before it is replaced by another: it loads, and
+// the other holds other settings (or cannot be loaded).
+bool WorthKeeping(const QString& keyFile, const QByteArray& before, const QByteArray& after) {
+    if (!Loads(keyFile, before))
+        return false;
+    try {
+        return ReadKeyFile(IniFile(keyFile, before), MissingValue::UseDefault) !=
+               ReadKeyFile(IniFile(keyFile, after), MissingValue::UseDefault);
+    } catch (const AppError&) {
+        return true;
     }
 }
 
@@ -147,41 +163,56 @@ bool IsKeyInForce(const QString& keyFile) {
 const QString KeptKeyPrefix = QStringLiteral("HexKey-");
 const QString KeptKeyStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 
+// The folder of kept keys, made when missing; one that belongs to another user or that others may
+// write to is refused: what is kept there could be read or replaced by them.
+QString PrivateKeptKeysFolder() {
+    const QString folder = KeptKeysFolder();
+    const QString withoutSlash = folder.chopped(1);
+    CreatePrivateFolder(withoutSlash);
+    struct stat info {};
+    if (::lstat(PathToBytes(withoutSlash).constData(), &info) != 0)
+        ThrowFileError(FileError::Create, withoutSlash, errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw AppError(QStringLiteral("The folder \"%1\" is not private to you (another owner, or others may write "
+                                      "to it); no key is kept there and the key was not changed.")
+                           .arg(PathForDisplay(withoutSlash)),
+                       {"KEYS_FOLDER_NOT_PRIVATE", withoutSlash, {}});
+    return folder;
+}
+
 // Writes the content to a new file in the folder of kept keys, named by the moment; returns its path.
 QString KeepKey(const QByteArray& content, const QDateTime& moment) {
-    const QString folder = KeptKeysFolder();
-    QString withoutSlash = folder;
-    withoutSlash.chop(1);
-    CreatePrivateFolder(withoutSlash);
+    const QString folder = PrivateKeptKeysFolder();
     const QString stamp = moment.toString(KeptKeyStampFormat);
     for (int copy = 1;; ++copy) {
         const QString path = folder + KeptKeyPrefix + stamp + (copy > 1 ? u'-' + QString::number(copy) : QString()) +
                              QStringLiteral(".key");
-        UniqueFd fd(::open(PathToBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-        if (!fd && errno == EEXIST)
+        if (PathExists(path))
             continue;
-        if (!fd)
-            ThrowFileError(FileError::Create, path, errno);
-        auto removeCopy = qScopeGuard([&] { ::unlink(PathToBytes(path).constData()); });
-        int error = WriteFully(fd.Get(), content.constData(), std::size_t(content.size()));
-        if (error == 0 && (::fchmod(fd.Get(), S_IRUSR | S_IWUSR) != 0 || ::fsync(fd.Get()) != 0 || fd.Reset() != 0))
-            error = errno;
-        if (error != 0)
-            ThrowFileError(FileError::Write, path, error);
-        removeCopy.dismiss();
-        return path;
+        ReplacementFile kept(path, FileAccess::Private);
+        kept.Write(content);
+        if (kept.CommitNew())
+            return path;
     }
+}
+
+// Readable and writable by its owner alone: a key file others may read is made so when loaded.
+// Where the mode cannot be changed (another owner, a read-only file system) the file is used as it is.
+void MakePrivate(const QString& keyFile) {
+    const QByteArray path = PathToBytes(keyFile);
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::chmod(path.constData(), info.st_mode & 07700);
+}
+
+QByteArray FolderOf(const QString& path) {
+    const QByteArray bytes = PathToBytes(AbsolutePath(path));
+    return bytes.left(bytes.lastIndexOf('/') + 1);
 }
 } // namespace
 
 QString KeyFilePath() {
     return UserFolder() + QStringLiteral("HexKey.key");
-}
-
-void CreateKeyFileIfMissing(const QString& keyFile) {
-    // A failure here is reported by the write that follows, with the system's text.
-    const UniqueFd created(
-        ::open(PathToBytes(keyFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
 QList<QByteArray> SplitKeyText(const QByteArray& raw) {
@@ -207,16 +238,29 @@ void LoadAlgorithm() {
     LoadAlgorithm(KeyFilePath());
 }
 
-// Published only once the whole file has been read: a failed load leaves the settings as they were.
+// The file is read once and every value taken from that content. Published only once the whole file
+// has been read: a failed load leaves the settings as they were and writes nothing.
 void LoadAlgorithm(const QString& keyFile) {
-    CreateKeyFileIfMissing(keyFile);
+    RemoveLeftovers(FolderOf(keyFile));
+    RemoveLeftovers(PathToBytes(KeptKeysFolder()));
     IniFile file(keyFile);
-    SetAlgorithm(ReadKeyFile(file, MissingValue::AddDefault));
+    MakePrivate(keyFile);
+    const TAlgorithm settings = ReadKeyFile(file, MissingValue::UseDefault);
+    std::vector<IniFile::Entry> missing;
+    for (IniFile::Entry& entry : DefaultValues())
+        if (!file.ValueExists(entry.section, entry.key))
+            missing.push_back(std::move(entry));
+    // The missing values are added with their defaults (the settings stay the same: nothing is kept).
+    if (!missing.empty())
+        file.WriteContent(file.PlanWrite(missing).after, FileAccess::Private);
+    SetAlgorithm(settings);
 }
 
 TAlgorithm ReadAlgorithm(const QString& keyFile) {
-    IniFile file(keyFile);
-    return ReadKeyFile(file, MissingValue::Refuse);
+    std::optional<QByteArray> content = ReadSmallFile(keyFile);
+    if (!content)
+        ThrowFileError(FileError::Open, keyFile, ENOENT);
+    return ReadKeyFile(IniFile(keyFile, std::move(*content)), MissingValue::Refuse);
 }
 
 void CheckKeyTextLength(const QString& keyFile, const QByteArray& stored) {
@@ -229,14 +273,14 @@ void WriteKeyValues(const QString& keyFile, const std::vector<IniFile::Entry>& e
     IniFile file(keyFile);
     const IniFile::Rewrite rewrite = file.PlanWrite(entries);
     std::optional<QString> kept;
-    if (!rewrite.before.isEmpty() && IsKeyInForce(keyFile) && !SameSettings(keyFile, rewrite.before, rewrite.after))
+    if (!rewrite.before.isEmpty() && IsKeyInForce(keyFile) && WorthKeeping(keyFile, rewrite.before, rewrite.after))
         kept = KeepKey(rewrite.before, QDateTime::currentDateTime());
     // The copy is of a key that is still in force when the write fails: it goes again.
     auto removeCopy = qScopeGuard([&] {
         if (kept)
             ::unlink(PathToBytes(*kept).constData());
     });
-    file.WriteContent(rewrite.after);
+    file.WriteContent(rewrite.after, FileAccess::Private);
     removeCopy.dismiss();
 }
 
@@ -269,6 +313,5 @@ std::vector<KeptKey> KeptKeys() {
 }
 
 TAlgorithm ReadKeptKey(const QString& path) {
-    IniFile file(path);
-    return ReadKeyFile(file, MissingValue::UseDefault);
+    return ReadKeyFile(IniFile(path), MissingValue::UseDefault);
 }

@@ -18,6 +18,8 @@ QString Format(FileError kind) {
         return QStringLiteral("Cannot read file \"%1\". %2");
     case FileError::Write:
         return QStringLiteral("Cannot write file \"%1\". %2");
+    case FileError::NotDurable:
+        return QStringLiteral("The file \"%1\" was written but may not survive a power loss. %2");
     }
     return {};
 }
@@ -32,6 +34,8 @@ const char* EntryKey(FileError kind) {
         return "CANNOT_READ_FILE";
     case FileError::Write:
         return "CANNOT_WRITE_FILE";
+    case FileError::NotDurable:
+        return "NOT_DURABLE";
     }
     return nullptr;
 }

@@ -5,18 +5,13 @@
 #include "AsciiCase.h"
 #include "FileErrors.h"
 #include "PathBytes.h"
+#include "ReplacementFile.h"
 #include "SmallFile.h"
 #include "StrToInt.h"
 
 #include <QByteArrayView>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -119,13 +114,6 @@ Location Find(const QByteArray& content, const std::vector<Line>& lines, QByteAr
     return location;
 }
 
-// The whole file; a missing file is empty. nullopt when the file exists but may not be read.
-std::optional<QByteArray> ReadContent(const QString& fileName) {
-    if (!PathExists(fileName))
-        return QByteArray();
-    return ReadSmallFile(fileName);
-}
-
 [[noreturn]] void ThrowWriteError(const QString& fileName, int error) {
     throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(fileName), FileErrorCause(error)),
                    FileErrorEntry("UNABLE_TO_WRITE", fileName, error));
@@ -157,33 +145,6 @@ void SetValue(QByteArray& content, const IniFile::Entry& entry) {
     }
 }
 
-// Writes the content to a new file beside the old one and renames it into place, so a failed write
-// leaves the old content intact. The new file keeps the old one's permissions. Returns 0, or the
-// error number of the step that failed.
-int ReplaceContent(const QString& fileName, const QByteArray& content) {
-    QByteArray path = PathToBytes(fileName);
-    struct stat existing {};
-    const bool exists = ::stat(path.constData(), &existing) == 0;
-    // A file reached through a symbolic link is replaced where the link points; the link stays.
-    if (exists) {
-        const std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.constData(), nullptr), &std::free);
-        if (target)
-            path = target.get();
-    }
-    const QByteArray temporary = path + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    UniqueFd fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
-    if (!fd)
-        return errno;
-    auto removeTemporary = qScopeGuard([&] { ::unlink(temporary.constData()); });
-    if (const int error = WriteFully(fd.Get(), content.constData(), std::size_t(content.size())))
-        return error;
-    if ((exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) || ::fsync(fd.Get()) != 0 || fd.Reset() != 0 ||
-        ::rename(temporary.constData(), path.constData()) != 0)
-        return errno;
-    removeTemporary.dismiss();
-    return 0;
-}
-
 // The value of a key line as stored: blanks around it and one pair of matching quotes removed.
 QByteArray ValueOf(const QByteArray& content, const Line& line) {
     const QByteArrayView text(content.constData() + line.begin, line.end - line.begin);
@@ -195,13 +156,17 @@ QByteArray ValueOf(const QByteArray& content, const Line& line) {
 
 } // namespace
 
-IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {
+    std::optional<QByteArray> content = ReadSmallFile(m_fileName);
+    m_exists = content.has_value();
+    m_content = std::move(content).value_or(QByteArray());
+}
 
 IniFile::IniFile(QString fileName, QByteArray content)
-    : m_fileName(std::move(fileName)), m_content(std::move(content)) {}
+    : m_fileName(std::move(fileName)), m_content(std::move(content)), m_exists(true) {}
 
-QByteArray IniFile::Content() const {
-    return m_content ? *m_content : ReadContent(m_fileName).value_or(QByteArray());
+const QByteArray& IniFile::Content() const {
+    return m_content;
 }
 
 QByteArray IniFile::ReadString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const {
@@ -242,9 +207,21 @@ void IniFile::WriteStrings(const std::vector<Entry>& entries) {
     WriteContent(PlanWrite(entries).after);
 }
 
-void IniFile::WriteContent(const QByteArray& content) {
-    if (const int error = ReplaceContent(m_fileName, content))
-        ThrowWriteError(m_fileName, error);
+void IniFile::WriteContent(const QByteArray& content, FileAccess access) {
+    try {
+        ReplacementFile file(m_fileName, access);
+        file.Write(content);
+        file.Commit();
+    } catch (const AppError& error) {
+        // Written, but its folder's flush failed: said as it is. Any other failure is this file's write error.
+        if (qstrcmp(error.entry().key, "NOT_DURABLE") == 0)
+            throw;
+        const QString cause = error.entry().arguments.value(0);
+        throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(m_fileName), cause),
+                       {"UNABLE_TO_WRITE", m_fileName, {cause}});
+    }
+    m_content = content;
+    m_exists = true;
 }
 
 IniFile::Rewrite IniFile::PlanWrite(const std::vector<Entry>& entries) const {
@@ -253,16 +230,9 @@ IniFile::Rewrite IniFile::PlanWrite(const std::vector<Entry>& entries) const {
             throw AppError(
                 QStringLiteral("Unable to write to %1: the value of %2 holds a line break")
                     .arg(PathForDisplay(m_fileName), PathFromBytes(QByteArray(entry.section + '/' + entry.key))));
-    Rewrite rewrite;
-    if (PathExists(m_fileName)) {
-        SmallFileContent existing = TryReadSmallFile(m_fileName);
-        if (!existing.bytes)
-            ThrowWriteError(m_fileName, existing.error);
-        if (::access(PathToBytes(m_fileName).constData(), W_OK) != 0)
-            ThrowWriteError(m_fileName, errno);
-        rewrite.before = std::move(*existing.bytes);
-    }
-    rewrite.after = rewrite.before;
+    if (m_exists && ::access(PathToBytes(m_fileName).constData(), W_OK) != 0 && errno != ENOENT)
+        ThrowWriteError(m_fileName, errno);
+    Rewrite rewrite{m_content, m_content};
     for (const Entry& entry : entries)
         SetValue(rewrite.after, entry);
     return rewrite;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ReplacementFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -10,8 +12,11 @@
 // section and key names match without regard to case (a to z only), the first match wins,
 // values are bytes (no encoding applied), a missing file reads as empty, a value is cut to
 // 2047 characters, one pair of matching quotes around a value is removed. Writes keep every
-// other line as it was and end lines with CR LF. Every call reads the file anew; a file that is no
-// regular file or is larger than SmallFileLimit raises AppError (SmallFile.h).
+// other line as it was and end lines with CR LF. The file is read once, when the object is made, and
+// every value is taken from that content; a file that cannot be read for any reason but that it does
+// not exist (no regular file, larger than SmallFileLimit, refused) raises AppError naming the file
+// and the reason (SmallFile.h), so that a file that could not be read is never taken as empty nor
+// written over. Writes go through ReplacementFile and update the content held.
 class IniFile {
 public:
     // Values read are cut to this many characters.
@@ -63,13 +68,15 @@ public:
         QByteArray after;
     };
     Rewrite PlanWrite(const std::vector<Entry>& entries) const;
-    // Replaces the whole file with the content (a planned rewrite's after), as WriteStrings does.
-    void WriteContent(const QByteArray& content);
+    // Replaces the whole file with the content (a planned rewrite's after), as WriteStrings does;
+    // a new file is created with the access given.
+    void WriteContent(const QByteArray& content, FileAccess access = FileAccess::Shared);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);
 
 private:
-    QByteArray Content() const;
+    const QByteArray& Content() const;
 
     QString m_fileName;
-    std::optional<QByteArray> m_content;
+    QByteArray m_content;
+    bool m_exists = false; // the file was there when read
 };

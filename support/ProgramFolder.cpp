@@ -4,12 +4,14 @@
 
 #include "AppError.h"
 #include "FileErrors.h"
+#include "ReplacementFile.h"
+#include "SmallFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,16 +64,19 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
     throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entryKey, folder, {}, error});
 }
 
+// Each copy is written as every file is (ReplacementFile), never over a file that is there.
 void CopyMissingLanguages(const QString& userFolder) {
     const QDir shipped(ShippedFolder(ShippedFiles::Languages));
     for (const QString& name : shipped.entryList({QStringLiteral("*.lan")}, QDir::Files, QDir::Name)) {
         const QString target = userFolder + name;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        QFile language(shipped.filePath(name));
-        if (!language.copy(target))
-            throw AppError(QStringLiteral("Unable to write to %1. %2").arg(target, language.errorString()),
-                           {"UNABLE_TO_WRITE", {}, {PathForDisplay(target), language.errorString()}});
+        const std::optional<QByteArray> content = ReadSmallFile(shipped.filePath(name));
+        if (!content)
+            continue;
+        ReplacementFile copy(target, FileAccess::Shared);
+        copy.Write(*content);
+        copy.CommitNew();
     }
 }
 } // namespace

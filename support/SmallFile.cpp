@@ -73,9 +73,6 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
     case 0:
         return std::move(content.bytes);
     case ENOENT:
-    case EACCES:
-    case EPERM:
-    case EISDIR:
         return std::nullopt;
     case FileTooLarge:
         throw AppError(QStringLiteral("File \"%1\" is larger than %2 MiB.")

@@ -26,7 +26,7 @@ struct SmallFileContent {
 };
 SmallFileContent TryReadSmallFile(const QString& path);
 
-// The whole content of a settings, key or language file; nullopt when it does not exist or may not
-// be read. Raises AppError when it is no regular file or is larger than SmallFileLimit:
-// "File "%s" is larger than 4 MiB." (a read failure is the read error).
+// The whole content of a settings, key or language file; nullopt when it does not exist. Any other
+// reason it cannot be had is an AppError naming the file and the reason: the open error (refused,
+// a folder, no regular file), the read error, or "File "%s" is larger than 4 MiB.".
 std::optional<QByteArray> ReadSmallFile(const QString& path);

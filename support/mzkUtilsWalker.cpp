@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mzkUtilsWalker.h"
 
+#include "AppError.h"
+#include "FileErrors.h"
 #include "FileNames.h"
 #include "PathBytes.h"
+#include "ReplacementFile.h"
 #include "UniqueDir.h"
 
 #include <atomic>
@@ -56,10 +59,10 @@ class Walker {
 public:
     Walker(const QString& extensions, bool recurse, const TFileFoundEvent& onFile, const QStringList* exclusions,
            const QString& mask, const TFileFoundEvent& onDirectory, TFileFoundProc onFileProc,
-           const TFileFoundEvent& onSkipped)
+           const TFileFoundEvent& onSkipped, const TFolderUnreadableEvent& onUnreadable)
         : m_extensions(extensions), m_recurse(recurse), m_onFile(onFile), m_exclusions(exclusions),
           m_matchAll(mask == QStringLiteral("*.*")), m_mask(PathToBytes(mask)), m_onDirectory(onDirectory),
-          m_onFileProc(onFileProc), m_onSkipped(onSkipped) {}
+          m_onFileProc(onFileProc), m_onSkipped(onSkipped), m_onUnreadable(onUnreadable) {}
 
     void Walk(QString dir) const {
         if (ApplicationTerminating())
@@ -67,8 +70,11 @@ public:
         if (!dir.endsWith(u'/'))
             dir += u'/';
         const UniqueDir handle(opendir(PathToBytes(dir).constData()));
-        if (!handle)
+        if (!handle) {
+            if (m_onUnreadable)
+                m_onUnreadable(dir.chopped(1), errno);
             return;
+        }
         while (const dirent* entry = readdir(handle.get())) {
             if (ApplicationTerminating())
                 return;
@@ -79,7 +85,7 @@ public:
             const EntryKind kind = KindOf(dirfd(handle.get()), *entry);
             const QString path = dir + PathFromBytes(entry->d_name);
             if (kind == EntryKind::File || kind == EntryKind::Other) {
-                if (matches)
+                if (matches && !IsOurTemporaryName(entry->d_name))
                     VisitFile(path, kind == EntryKind::File);
             } else if (matches || m_recurse) {
                 VisitDirectory(path, kind == EntryKind::Folder);
@@ -120,15 +126,22 @@ private:
     const TFileFoundEvent& m_onDirectory;
     TFileFoundProc m_onFileProc;
     const TFileFoundEvent& m_onSkipped;
+    const TFolderUnreadableEvent& m_onUnreadable;
 };
 } // namespace
 
 void WalkDirectory(const QString& dir, const QString& extensions, bool recurse, const TFileFoundEvent& onFile,
                    const QStringList* exclusions, const QString& mask, const TFileFoundEvent& onDirectory,
-                   TFileFoundProc onFileProc, const TFileFoundEvent& onSkipped) {
+                   TFileFoundProc onFileProc, const TFileFoundEvent& onSkipped,
+                   const TFolderUnreadableEvent& onUnreadable) {
     if (dir.isEmpty())
         throw std::invalid_argument("WalkDirectory needs a folder");
-    Walker(extensions, recurse, onFile, exclusions, mask, onDirectory, onFileProc, onSkipped).Walk(dir);
+    Walker(extensions, recurse, onFile, exclusions, mask, onDirectory, onFileProc, onSkipped, onUnreadable).Walk(dir);
+}
+
+void ThrowFolderUnreadable(const QString& path, int error) {
+    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(path), SystemText(error)),
+                   {"CANNOT_OPEN_FOLDER", path, {SystemText(error)}});
 }
 
 bool ListContains(QString item, QString separator, QString list, bool caseSensitive, bool trimItems) {

@@ -76,6 +76,8 @@ tolvane_test_program(cli
         CliFixture.h
         CliOptionsTest.cpp
         CliTest.cpp
+        CrashPointTest.cpp
+        FaultInjectionTest.cpp
         LanguageRunTest.cpp
         LevellingBatchTest.cpp
         NormalizeTest.cpp

@@ -10,12 +10,14 @@
 #include "Language.h"
 #include "PathBytes.h"
 #include "ProgramFolder.h"
-#include "SmallFile.h"
 #include "StartLanguage.h"
 #include "TerminalProgress.h"
 
 namespace {
 void LoadSettings(const CliOptions& options) {
+    // The kept keys are listed whatever state the key in force is in: it is not loaded for that.
+    if (options.Has(QStringLiteral("list")))
+        return;
     if (!options.Has(QStringLiteral("key"))) {
         LoadAlgorithm();
         return;
@@ -54,11 +56,9 @@ QString MessagesLanguage() {
 }
 
 TAlgorithm ReadKeyOption(const QString& path) {
-    // A key file that is not there, or that may not be read, would silently give the default key;
-    // a pipe or a device is refused at once instead of waiting on it.
-    const QString keyFile = AbsolutePath(path);
-    OpenRegularFile(keyFile);
-    return ReadAlgorithm(keyFile);
+    // A key file that is not there, or that may not be read, is an error (never the default key); a
+    // pipe or a device is refused at once instead of waiting on it.
+    return ReadAlgorithm(AbsolutePath(path));
 }
 
 void PrepareCommand(const CliOptions& options) {

@@ -15,7 +15,8 @@ void LoadMessagesLanguage();
 QString MessagesLanguage();
 
 // What every command finds ready: the user's folder (PrepareUserFolder), the scramble settings (from
-// "HexKey.key" exactly as the window loads them, or from --key FILE, only read) and the terminal progress presenter.
+// "HexKey.key" exactly as the window loads them, or from --key FILE, only read; not for "key --list", which
+// works whatever state the key in force is in) and the terminal progress presenter.
 // Raises AppError when the settings cannot be read.
 void PrepareCommand(const CliOptions& options);
 

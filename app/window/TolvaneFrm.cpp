@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 // The client area as designed; the window grows beyond it when its texts need more room.
@@ -46,13 +47,12 @@ void WriteSpanishLanguageIfMissing() {
     SaveLanguage(path, language);
 }
 
-// The device of the settings file: "DEVICE" is written as -1 when missing (when the user's folder
-// may be written); a write that fails is shown and the value is read all the same.
-int ReadDevice(bool writable) {
-    IniFile ini(SettingsFilePath());
-    if (writable && !ini.ValueExists("AUDIO", "DEVICE"))
-        ShowingErrors([&] { ini.WriteString("AUDIO", "DEVICE", "-1"); });
-    return ini.ReadInteger("AUDIO", "DEVICE", -1);
+// The device of the settings file: "DEVICE" is written as -1 when missing; a write that fails is shown
+// and the value is read all the same.
+int ReadDevice(IniFile& settings) {
+    if (!settings.ValueExists("AUDIO", "DEVICE"))
+        ShowingErrors([&] { settings.WriteString("AUDIO", "DEVICE", "-1"); });
+    return settings.ReadInteger("AUDIO", "DEVICE", -1);
 }
 } // namespace
 
@@ -154,11 +154,18 @@ void TfrmTolvane::FormCreate() {
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QString::fromLatin1(Mp3GainName)).isEmpty());
-    const int device = ReadDevice(userFolderReady);
+    // The settings file is read once; one that cannot be read is shown and the defaults hold (nothing
+    // is written to it). Without a user's folder there is none to read.
+    std::optional<IniFile> settings;
+    if (userFolderReady)
+        ShowingErrors([&] { settings.emplace(SettingsFilePath()); });
+    const int device = settings ? ReadDevice(*settings) : -1;
+    if (!userFolderReady)
+        settings.emplace(SettingsFilePath(), QByteArray());
     // A failure here shows only when a file is played.
     BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
     ShowingErrors([&] {
-        const StartLanguage start = FindStartLanguage();
+        const StartLanguage start = settings ? FindStartLanguage(*settings) : StartLanguage{};
         if (!start.path.isEmpty()) {
             // A language file that cannot be used is named; the chooser opens as without one.
             try {

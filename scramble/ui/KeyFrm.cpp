@@ -153,7 +153,6 @@ void TfrmKey::WriteKeyFile(const QString& fileName) {
     // A key longer than the reader takes would come back cut: it is never stored.
     const QByteArray stored = Escape(KeyText());
     CheckKeyTextLength(fileName, stored);
-    CreateKeyFileIfMissing(fileName);
     WriteKeyValues(fileName, {{XorSection, "KEY", stored},
                               {RotateSection, "KIND", QByteArray::number(ui->rgRotate->ItemIndex())},
                               {RotateSection, "COUNT", QByteArray::number(RotateCount())},

@@ -187,6 +187,22 @@ TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
     EXPECT_EQ(CurrentLanguage(), Defaults());
 }
 
+// A key file that cannot be loaded is left as it is, start after start, and nothing is kept for it.
+TEST_F(WindowTest, ABrokenKeyFileIsLeftAsItIsAcrossStarts) {
+    const QByteArray broken = "[XOR]\r\nKEY=0xZZ,banana\r\n";
+    WriteAll(File("HexKey.key"), broken);
+    for (int start = 0; start < 2; ++start) {
+        dialogs.AnswerFile(File("spa.lan"));
+        const auto window = Start();
+        ASSERT_FALSE(dialogs.History().empty());
+        EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
+        EXPECT_TRUE(dialogs.History()[0].text.startsWith(File("HexKey.key")))
+            << dialogs.History()[0].text.toStdString();
+        EXPECT_EQ(ReadAll(File("HexKey.key")), broken);
+        EXPECT_FALSE(QFileInfo::exists(File("keys")));
+    }
+}
+
 TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpens) {
     // A folder where the settings file should be: no user can write it.
     ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("tolvane.ini")));

@@ -114,8 +114,8 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
     EXPECT_TRUE(result.out.isEmpty());
 }
 
-// The key in force that the program may not read: the write of its missing values says why it fails.
-TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
+// The key in force that the program may not read is an open error naming it, never a default.
+TEST_F(CliTest, AnUnreadableKeyInForceIsAnOpenError) {
     ASSERT_TRUE(QFile::setPermissions(File("HexKey.key"), {}));
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
     const Result result = Run({S("key")}, [] {
@@ -124,7 +124,7 @@ TEST_F(CliTest, AnUnreadableKeyInForceSaysWhyItCannotBeWritten) {
             ::_exit(99);
     });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, S("tolvane-cli: Unable to write to %1. Permiso denegado\n").arg(File("HexKey.key")));
+    EXPECT_EQ(result.err, S("tolvane-cli: Cannot open file \"%1\". Permiso denegado\n").arg(File("HexKey.key")));
 }
 
 // A recorded language file that cannot be used is named with the reason; the Spanish texts follow.

@@ -3,10 +3,12 @@
 #include "AppError.h"
 #include "ConvertFixture.h"
 #include "FsyncRecorder.h"
+#include "Language.h"
 #include "RecordingProgressWindow.h"
 #include "mzkUtilsWalker.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -102,9 +104,50 @@ TEST_F(FileConverterTest, AReplacedDestinationIsFlushedBeforeAndAfterItsRename) 
 
     ConvertFileCore(File("a.mp3"), File("a.smp"), true);
     ASSERT_EQ(FlushedPaths().size(), 2);
-    EXPECT_TRUE(FlushedPaths()[0].startsWith(File(".tolvane-"))) << FlushedPaths()[0].toStdString();
-    EXPECT_TRUE(FlushedPaths()[0].endsWith(S(".part")));
+    // The new content, before it has the destination's name (it has none yet, or one of ours).
+    EXPECT_TRUE(FlushedPaths()[0].startsWith(File("")) && FlushedPaths()[0] != File("a.smp"))
+        << FlushedPaths()[0].toStdString();
     EXPECT_EQ(FlushedPaths()[1], m_dir.path());
+}
+
+// When the folder's flush after the rename fails, the destination holds the new content already: the
+// error says that it was written but may not survive a power loss, not that it could not be written.
+TEST_F(FileConverterTest, AFailedFolderFlushSaysTheFileWasWritten) {
+    WriteAll(File("a.mp3"), RandomBytes(5000));
+    WriteAll(File("a.smp"), "old");
+    FailingFlushPath() = m_dir.path();
+    const auto stopFailing = qScopeGuard([] { FailingFlushPath().clear(); });
+    try {
+        ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(),
+                  u"The file \"" + File("a.smp") + u"\" was written but may not survive a power loss. " + Cause(EIO));
+        EXPECT_EQ(MessageOf(error), File("a.smp") + u": " + FormatText(MessageText(Text::NOT_DURABLE), Cause(EIO)));
+    }
+    EXPECT_EQ(ReadAll(File("a.smp")).size(), 5000);
+}
+
+// A new result takes the source's permission bits under the umask, as cp gives them; a replaced one
+// keeps its own mode.
+TEST_F(FileConverterTest, ANewResultTakesTheSourcesPermissions) {
+    WriteAll(File("a.mp3"), RandomBytes(5000));
+    const struct {
+        mode_t source;
+        mode_t mask;
+        mode_t result;
+    } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0666, 022, 0644}, {0644, 077, 0600}, {04755, 022, 0755}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(File("a.mp3")).constData(), c.source), 0);
+        QFile::remove(File("a.smp"));
+        const mode_t previous = ::umask(c.mask);
+        ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+        ::umask(previous);
+        EXPECT_EQ(FileMode(File("a.smp")), c.result) << std::oct << c.source << " " << c.mask;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(File("a.smp")).constData(), 0604), 0);
+    ConvertFileCore(File("a.mp3"), File("a.smp"), true);
+    EXPECT_EQ(FileMode(File("a.smp")), 0604);
 }
 
 // A shutdown signal (the application's terminate flag) ends a conversion at its next chunk: the

@@ -210,6 +210,8 @@ SYSTEM_EBUSY=Dispositivo o recurso ocupado
 SYSTEM_EIO=Error de entrada/salida
 SYSTEM_EMLINK=Demasiados enlaces
 SYSTEM_ENAMETOOLONG=Nombre de archivo demasiado largo
+NOT_DURABLE=El archivo se escribió, pero podría no sobrevivir a un corte de energía. %s
+KEYS_FOLDER_NOT_PRIVATE=La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna llave ahí y la llave no se cambió.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.

@@ -387,7 +387,7 @@ TEST_F(KeyDialogTest, AKeyFileThatCannotBeWrittenLeavesTheDialogOpen) {
         Click(*dialog, "btnOK");
         ADD_FAILURE() << "no error";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.text(), S("Unable to write to ") + KeyFilePath() + S(". Is a directory"));
+        EXPECT_EQ(error.text(), S("Cannot open file \"") + KeyFilePath() + S("\". Is a directory"));
     }
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);

@@ -2,6 +2,7 @@
 #include "KeyFile.h"
 #include "AppError.h"
 #include "Codec.h"
+#include "ReplacementFile.h"
 #include "ScrambleTestSupport.h"
 #include "TestSupport.h"
 
@@ -52,20 +53,40 @@ TEST_F(KeyFileTest, FirstStartWritesTheSixDefaultLines) {
     EXPECT_EQ(*Algorithm(), (TAlgorithm{{0x3C, 0x7E, 0x14, 0xA9}, 0, 0, 0}));
 }
 
-TEST_F(KeyFileTest, ANewKeyFileIsForItsOwnerAloneAndAnExistingOneKeepsItsMode) {
+// The key file is its owner's alone however it comes to be: a first start (also where the key file is a
+// link to nothing, and where new files get a name of ours while written), a load of a key file others
+// may read (made private, also when nothing is added), a rewrite.
+TEST_F(KeyFileTest, TheKeyFileIsForItsOwnerAlone) {
     const mode_t previousMask = ::umask(0);
     LoadAlgorithm();
     ::umask(previousMask);
     EXPECT_EQ(FileMode(KeyFilePath()), 0600);
     EXPECT_EQ(ReadAll(KeyFilePath()), FirstStartFile);
 
-    // A looser mode chosen by the user is read and kept when a missing value is added.
-    WriteAll(KeyFilePath(), "[XOR]\r\nKEY=0x01\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(KeyFilePath()).constData(), 0644), 0);
-    LoadAlgorithm();
-    EXPECT_EQ(*Algorithm(), (TAlgorithm{{0x01}, 0, 0, 0}));
-    EXPECT_NE(ReadAll(KeyFilePath()), QByteArray("[XOR]\r\nKEY=0x01\r\n"));
-    EXPECT_EQ(FileMode(KeyFilePath()), 0644);
+    for (const bool named : {false, true}) {
+        SetNamedTemporaryFiles(named);
+        QFile::remove(KeyFilePath());
+        ASSERT_TRUE(QFile::link(m_folder.File(QStringLiteral("nowhere.key")), KeyFilePath()));
+        LoadAlgorithm();
+        SetNamedTemporaryFiles(false);
+        EXPECT_FALSE(QFileInfo(KeyFilePath()).isSymLink());
+        EXPECT_EQ(FileMode(KeyFilePath()), 0600) << named;
+        EXPECT_EQ(ReadAll(KeyFilePath()), FirstStartFile);
+        EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("HexKey.key")})
+            << "nothing left behind";
+    }
+
+    for (const QByteArray& content : {QByteArray("[XOR]\r\nKEY=0x01\r\n"), FirstStartFile}) {
+        WriteAll(KeyFilePath(), content);
+        ASSERT_EQ(::chmod(QFile::encodeName(KeyFilePath()).constData(), 0644), 0);
+        LoadAlgorithm();
+        EXPECT_EQ(Algorithm()->Key, content == FirstStartFile ? Bytes({0x3C, 0x7E, 0x14, 0xA9}) : Bytes({0x01}));
+        EXPECT_EQ(FileMode(KeyFilePath()), 0600);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(KeyFilePath()).constData(), 0664), 0);
+    WriteKeyValues(KeyFilePath(), {{"XOR", "KEY", "2"}});
+    EXPECT_EQ(FileMode(KeyFilePath()), 0600);
 }
 
 TEST_F(KeyFileTest, MissingValueIsAddedAloneAndTheRestKept) {
@@ -160,10 +181,10 @@ TEST_F(KeyFileTest, UnwritableDefaultKeepsTheSettings) {
               QStringLiteral("Unable to write to ") + missingFolder + QStringLiteral(". No such file or directory"));
     EXPECT_EQ(*Algorithm(), before);
 
-    // A folder where the key file should be: it can be neither read nor replaced.
+    // A folder where the key file should be: it cannot be read, which is the error.
     ASSERT_TRUE(QDir().mkpath(KeyFilePath()));
     EXPECT_EQ(ErrorOf([] { LoadAlgorithm(); }),
-              QStringLiteral("Unable to write to ") + KeyFilePath() + QStringLiteral(". Is a directory"));
+              QStringLiteral("Cannot open file \"") + KeyFilePath() + QStringLiteral("\". Is a directory"));
     EXPECT_EQ(*Algorithm(), before);
 }
 
@@ -330,8 +351,50 @@ TEST_F(KeyHistoryTest, AFailedWriteLeavesBothAsTheyWere) {
     QFile::remove(KeyFilePath());
     ASSERT_EQ(::mkfifo(QFile::encodeName(KeyFilePath()).constData(), 0600), 0);
     EXPECT_EQ(ErrorOf([] { Write("1", "2"); }),
-              QStringLiteral("Unable to write to ") + KeyFilePath() + QStringLiteral(". Not a regular file"));
+              QStringLiteral("Cannot open file \"") + KeyFilePath() + QStringLiteral("\". Not a regular file"));
     EXPECT_EQ(Kept(), QStringList());
+}
+
+// A folder of kept keys that another user owns, or that others may write to, is refused with a
+// message: nothing is kept there and the key in force stays.
+TEST_F(KeyHistoryTest, AFolderOfKeptKeysThatIsNotPrivateIsRefused) {
+    const QByteArray first = KeyFileWith("0", "1");
+    const QByteArray keys = QFile::encodeName(KeptKeysFolder());
+    const QString refused =
+        QStringLiteral("The folder \"%1\" is not private to you (another owner, or others may write "
+                       "to it); no key is kept there and the key was not changed.")
+            .arg(KeptKeysFolder().chopped(1));
+    const struct {
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {{0777, false}, {0720, false}, {0702, false}, {0700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteAll(KeyFilePath(), first);
+        ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+        ASSERT_EQ(::chmod(keys.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(keys.constData(), c.otherOwner ? ::geteuid() + 1 : ::geteuid(), ::getegid()), 0);
+        EXPECT_EQ(ErrorOf([] { Write("1", "2"); }), refused);
+        EXPECT_EQ(ReadAll(KeyFilePath()), first);
+        EXPECT_EQ(Kept(), QStringList());
+        ASSERT_TRUE(QDir(KeptKeysFolder()).removeRecursively());
+    }
+}
+
+// A key file that cannot be loaded is never kept when it is replaced (with the key dialog), and a
+// load never writes to it.
+TEST_F(KeyHistoryTest, ABrokenKeyFileIsNeitherWrittenByALoadNorKept) {
+    const QByteArray broken = "[XOR]\r\nKEY=0xZZ,banana\r\n";
+    WriteAll(KeyFilePath(), broken);
+    for (int load = 0; load < 2; ++load) {
+        EXPECT_NE(ErrorOf([] { LoadAlgorithm(); }), std::nullopt);
+        EXPECT_EQ(ReadAll(KeyFilePath()), broken);
+    }
+    Write("1", "2");
+    EXPECT_EQ(Kept(), QStringList());
+    EXPECT_FALSE(QDir(KeptKeysFolder()).exists());
+    LoadAlgorithm();
+    EXPECT_EQ(Algorithm()->Key, Bytes{2});
 }
 
 // A kept copy that cannot be made stops the write: the key in force stays.

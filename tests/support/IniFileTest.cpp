@@ -31,11 +31,17 @@ TEST_F(IniFileTest, MissingFileReadsAsEmpty) {
     EXPECT_FALSE(QFile::exists(Path()));
 }
 
-TEST_F(IniFileTest, UnreadableFileReadsAsEmpty) {
+// Only a file that does not exist reads as empty: any other reason it cannot be read is an error that
+// names the file and the reason, never the defaults.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsAnErrorNamingIt) {
+    EXPECT_EQ(IniFile(Path()).ReadString("S", "K", "default"), "default");
     QDir(m_dir.path()).mkdir(QStringLiteral("test.ini"));
-    const IniFile ini(Path());
-    EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
-    EXPECT_FALSE(ini.ValueExists("S", "K"));
+    try {
+        const IniFile ini(Path());
+        ADD_FAILURE() << "a folder read as a settings file";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), u"Cannot open file \"" + Path() + u"\". Is a directory");
+    }
 }
 
 TEST_F(IniFileTest, NamesMatchWithoutCaseForAToZOnly) {
@@ -197,22 +203,23 @@ TEST_F(IniFileTest, FailedWriteNamesTheFileAndTheReasonAndKeepsIt) {
     const QString large = m_dir.filePath(QStringLiteral("large.ini"));
     const QByteArray largeContent = "[S]\nK=old\n" + QByteArray(5 << 20, '\n');
     WriteAll(large, largeContent);
+    // A file that cannot be read is refused when it is read, before anything is written.
     const struct {
         QString path;
-        const char* reason;
+        QString error;
     } cases[] = {
-        {missingFolder, "No such file or directory"},
-        {folder, "Is a directory"},
-        {pipe, "Not a regular file"},
-        {large, "Larger than 4 MiB"},
+        {missingFolder, u"Unable to write to " + missingFolder + u". No such file or directory"},
+        {folder, u"Cannot open file \"" + folder + u"\". Is a directory"},
+        {pipe, u"Cannot open file \"" + pipe + u"\". Not a regular file"},
+        {large, u"File \"" + large + u"\" is larger than 4 MiB."},
     };
     for (const auto& c : cases) {
-        IniFile ini(c.path);
         try {
+            IniFile ini(c.path);
             ini.WriteString("S", "K", "V");
             ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const AppError& error) {
-            EXPECT_EQ(error.text(), u"Unable to write to " + c.path + u". " + QString::fromUtf8(c.reason));
+            EXPECT_EQ(error.text(), c.error);
         }
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
