@@ -144,7 +144,7 @@ void LevellingCopy::PutInPlace(const QString& program) {
     struct stat info {};
     if (!copy || ::fstat(copy.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         ThrowFileError(FileError::Open, PathFromBytes(path), copy ? EINVAL : errno);
-    ReplacementFile replacement(m_fileName, info.st_dev, info.st_ino);
+    ReplacementFile replacement(m_fileName, info);
     replacement.Reserve(info.st_size);
     Mp3Sniffer sniffer;
     const int error = ReadAll(copy.Get(), [&](const char* data, std::size_t size) {
