@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "FileNames.h"
 #include "KeyFile.h"
+#include "KeySearch.h"
 #include "Mp3FileProbe.h"
 #include "PathBytes.h"
 
@@ -15,11 +16,6 @@
 namespace {
 const QString KeyOption = QStringLiteral("key");
 
-struct NamedKey {
-    QString name;
-    TAlgorithm settings;
-};
-
 // The key files to try: those given with --key, else the key in force.
 std::vector<NamedKey> KeysToTry(const CliOptions& options) {
     std::vector<NamedKey> keys;
@@ -28,27 +24,6 @@ std::vector<NamedKey> KeysToTry(const CliOptions& options) {
     if (keys.empty())
         keys.push_back({KeyFilePath(), *Algorithm()});
     return keys;
-}
-
-// The keys kept when the key in force was replaced, newest first; one that cannot be read is left out.
-std::vector<NamedKey> ReadKeptKeys() {
-    std::vector<NamedKey> keys;
-    for (const KeptKey& kept : KeptKeys()) {
-        try {
-            keys.insert(keys.begin(), {PathForDisplay(kept.path), ReadKeptKey(kept.path)});
-        } catch (const AppError&) {
-        }
-    }
-    return keys;
-}
-
-QStringList FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) {
-    QStringList fitting;
-    for (const NamedKey& key : keys) {
-        if (probe.LooksLikeMp3(key.settings))
-            fitting.append(key.name);
-    }
-    return fitting;
 }
 
 // The file's line, and whether it passes: a ".smp" file passes when a key unscrambles it into MP3.

@@ -2,6 +2,7 @@
 #include "AppError.h"
 #include "AudioErrorText.h"
 #include "Bass.h"
+#include "CliConversion.h"
 #include "CliOutput.h"
 #include "Codec.h"
 #include "Commands.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr auto Tick = std::chrono::milliseconds(50);
 constexpr int BarWidth = 30;
 constexpr int MeterMax = 90;
-constexpr std::uint32_t OutputRate = 44100;
 
 // The audio layer's description of an error in the language of the run.
 QString AudioErrorMessage(int code) {
@@ -36,10 +36,11 @@ class AudioSession {
 public:
     explicit AudioSession(int device) {
         AudioStartup(false);
-        if (!BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+        if (!StartAudioLayer(device, nullptr)) {
             const int code = BASS_ErrorGetCode();
             AudioShutdown();
-            throw AppError(Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorMessage(code)}));
+            throw AppError(NoSoundOutput(code) ? Message(Text::NO_AUDIO_OUTPUT)
+                                               : Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorMessage(code)}));
         }
     }
     ~AudioSession() { AudioShutdown(); }
@@ -66,7 +67,7 @@ public:
             QString error =
                 AboutFile(path, Message(Text::COULD_NOT_PLAY_FILE, {AudioErrorMessage(BASS_ErrorGetCode())}));
             if (UnscramblesIntoNoMp3(path))
-                error += u' ' + Message(Text::CLI_WRONG_KEY);
+                error += u' ' + Message(Text::CLI_WRONG_KEY) + FittingKeyNote(path, {QStringLiteral("play")}, {path});
             throw AppError(error);
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command of the main window: every file of one type directly in a folder.
 #include "BatchConversion.h"
+#include "Codec.h"
 #include "CommandSupport.h"
 #include "Language.h"
 #include "PathBytes.h"
@@ -53,17 +54,20 @@ void TfrmTolvane::btnBatchConvertClick() {
             },
             Levelling(std::max(1, QThread::idealThreadCount())));
     }
-    // One box at the end; files that cannot be MP3 make it a warning that counts them.
-    const QString notMp3Text =
+    // One box at the end; files that cannot be MP3 make it a warning that counts them, and so does a
+    // key that changes nothing.
+    QString warnings =
         notMp3 == 0
             ? QString()
             : QStringLiteral("\r\n") + FormatText(language[scramble ? Text::NOT_MP3_SOURCES : Text::NOT_MP3_RESULTS],
                                                   QString::number(notMp3));
+    if (scramble && ChangesNothing(*Algorithm()))
+        warnings += QStringLiteral("\r\n") + language[Text::KEY_CHANGES_NOTHING];
     if (outcome == BatchOutcome::Cancelled)
-        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED] + notMp3Text);
+        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED] + warnings);
     else
-        ShowMessage(notMp3 == 0 ? Dialogs::Icon::Information : Dialogs::Icon::Warning,
-                    language[Text::CONVERSION_ENDED] + notMp3Text);
+        ShowMessage(warnings.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Warning,
+                    language[Text::CONVERSION_ENDED] + warnings);
 }
 
 void TfrmTolvane::AddBatchFile(const QString& path) {

@@ -2,12 +2,12 @@
 #include "TolvaneFrm.h"
 
 #include "AppError.h"
-#include "Bass.h"
 #include "ErrorDisplay.h"
 #include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "MzkDXPlayer.h"
 #include "PathBytes.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
@@ -151,9 +151,9 @@ void TfrmTolvane::FormCreate() {
     if (userFolderReady)
         ShowingErrors(WriteSpanishLanguageIfMissing);
     ui->chkNormalizar->setVisible(!FindGainProgram(QStringLiteral("mp3gain")).isEmpty());
-    const int device = ReadDevice(userFolderReady);
-    // A failure here shows only when a file is played.
-    BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
+    AudioDevice = ReadDevice(userFolderReady);
+    // A failure here shows only when a file is played, which tries again.
+    StartAudioLayer(AudioDevice, reinterpret_cast<void*>(winId()));
     ShowingErrors([&] {
         const StartLanguage start = FindStartLanguage();
         if (!start.path.isEmpty()) {

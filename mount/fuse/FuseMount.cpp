@@ -469,7 +469,7 @@ void CheckFuseDevice() {
 }
 } // namespace
 
-void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
+int ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
     const QByteArray at = PathToBytes(mountPoint);
     const LogCapture log;
@@ -488,14 +488,15 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     const MountedView mountedView(session.get(), at, log);
     ServingThread serving(session.get());
     mounted();
-    if (signals.Wait() == SIGUSR1) {
+    const int signal = signals.Wait();
+    if (signal == SIGUSR1) {
         serving.Join(); // unmounted from outside
-        return;
+        return 0;
     }
     const QString failure = UnmountUnlessBusy(at);
     if (failure.isEmpty() || serving.Ended()) {
         serving.Join();
-        return;
+        return signal;
     }
     serving.Stop();
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
