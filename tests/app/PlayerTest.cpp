@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "AudioTestSupport.h"
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "ErrorDisplay.h"
 #include "KeyFile.h"
 #include "MzkLevel.h"
@@ -166,6 +167,28 @@ TEST_F(PlayerTest, AnEmptyFileBoxIsHandedToTheLayerAndItsErrorShown) {
     Tick();
     EXPECT_TRUE(PlayButton()->isEnabled());
     EXPECT_FALSE(StopButton()->isEnabled());
+}
+
+// A ".smp" file that the key in force does not unscramble into MP3 names the kept key that does.
+TEST_F(PlayerTest, ASmpFileOfAKeptKeyNamesThatKey) {
+    const TAlgorithm other = MakeSettings({0x01, 0xFF, 0x10, 200}, 2, 1, 5);
+    ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+    const QString kept = KeptKeysFolder() + QStringLiteral("HexKey-20250101-101010.key");
+    WriteAll(kept, KeyFileOf(other));
+    const QString song = File("other.smp");
+    WriteAll(song, TransformedBytes(other, ReadAll(plain), true));
+    Play(song);
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].text,
+              CreateError.arg(QStringLiteral("unsupported file format")) +
+                  QStringLiteral("\r\nLa llave %1 sí lo desencripta en MP3.").arg(kept));
+    EXPECT_EQ(CurrentStream(), 0u);
+
+    // Without a kept key that fits, the error alone.
+    QFile::remove(kept);
+    Play(song);
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[1].text, CreateError.arg(QStringLiteral("unsupported file format")));
 }
 
 TEST_F(PlayerTest, ASmpFileThatCannotBeOpenedGoesToTheErrorDisplay) {
