@@ -22,7 +22,8 @@ AlsaMessages& Collected() {
 }
 
 // ALSA's error handler (snd_lib_error_handler_t): the line it would print, kept instead.
-[[gnu::format(printf, 5, 6)]] void KeepAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+[[gnu::format(printf, 5, 6)]] void KeepAlsaMessage(const char* file, int line, const char* function, int error,
+                                                   const char* format, ...) {
     char text[512];
     va_list arguments;
     va_start(arguments, format);

@@ -56,11 +56,10 @@ void TfrmTolvane::btnBatchConvertClick() {
     }
     // One box at the end; files that cannot be MP3 make it a warning that counts them, and so does a
     // key that changes nothing.
-    QString warnings =
-        notMp3 == 0
-            ? QString()
-            : QStringLiteral("\r\n") + FormatText(language[scramble ? Text::NOT_MP3_SOURCES : Text::NOT_MP3_RESULTS],
-                                                  QString::number(notMp3));
+    QString warnings = notMp3 == 0 ? QString()
+                                   : QStringLiteral("\r\n") +
+                                         FormatText(language[scramble ? Text::NOT_MP3_SOURCES : Text::NOT_MP3_RESULTS],
+                                                    QString::number(notMp3));
     if (scramble && ChangesNothing(*Algorithm()))
         warnings += QStringLiteral("\r\n") + language[Text::KEY_CHANGES_NOTHING];
     if (outcome == BatchOutcome::Cancelled)

@@ -15,9 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -179,9 +179,8 @@ TEST_F(PlayerTest, ASmpFileOfAKeptKeyNamesThatKey) {
     WriteAll(song, TransformedBytes(other, ReadAll(plain), true));
     Play(song);
     ASSERT_EQ(dialogs.History().size(), 1u);
-    EXPECT_EQ(dialogs.History()[0].text,
-              CreateError.arg(QStringLiteral("unsupported file format")) +
-                  QStringLiteral("\r\nLa llave %1 sí lo desencripta en MP3.").arg(kept));
+    EXPECT_EQ(dialogs.History()[0].text, CreateError.arg(QStringLiteral("unsupported file format")) +
+                                             QStringLiteral("\r\nLa llave %1 sí lo desencripta en MP3.").arg(kept));
     EXPECT_EQ(CurrentStream(), 0u);
 
     // Without a kept key that fits, the error alone.
@@ -386,8 +385,8 @@ private:
 TEST_F(WindowTest, PlayWorksOnceASoundServerAppearsAfterTheStart) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     PrivateSoundServer server(runtime.path());
     const ScopedEnvironment pulseServer("PULSE_SERVER", server.Address().toUtf8());
     const ScopedEnvironment sdlDriver("SDL_AUDIODRIVER", "pulseaudio");
@@ -401,8 +400,9 @@ TEST_F(WindowTest, PlayWorksOnceASoundServerAppearsAfterTheStart) {
 
     play->click();
     ASSERT_EQ(dialogs.History().size(), 1u);
-    EXPECT_EQ(dialogs.History().back().text,
-              QStringLiteral("No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio."));
+    EXPECT_EQ(
+        dialogs.History().back().text,
+        QStringLiteral("No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio."));
     EXPECT_EQ(CurrentStream(), 0u);
 
     ASSERT_TRUE(server.Start());

@@ -244,9 +244,10 @@ TEST_F(WrongKeyTest, ConvertAndPlayNameAKeptKeyThatFitsAndHowToUseIt) {
 
     result = Run({S("play"), S("--device"), S("0"), S("other.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              S("tolvane-cli: other.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
-                  KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
+    EXPECT_EQ(
+        result.err,
+        S("tolvane-cli: other.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
+            KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
 
     // No key fits: the warning alone.
     WriteScrambled("lost.smp", Unknown);

@@ -342,8 +342,8 @@ TEST_F(KeyDialogTest, OkAsksBeforeStoringAKeyThatChangesNothing) {
         int count;
         bool asks;
     } cases[] = {
-        {"", 0, 0, true},     {"0\n0x00", 0, 0, true}, {"", 1, 8, true}, {"", 2, 0, true},
-        {"", 1, 3, false},    {"0\n1", 0, 0, false},   {"1", 0, 0, false},
+        {"", 0, 0, true},  {"0\n0x00", 0, 0, true}, {"", 1, 8, true},   {"", 2, 0, true},
+        {"", 1, 3, false}, {"0\n1", 0, 0, false},   {"1", 0, 0, false},
     };
     for (const auto& c : cases) {
         for (const bool yes : {false, true}) {
