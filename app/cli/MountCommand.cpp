@@ -32,14 +32,13 @@ CliCommand MountCommand() {
     return {
         QStringLiteral("mount"),
         QStringLiteral("[--to mp3|smp] DIR MOUNTPOINT"),
-        QStringLiteral(
-            "Shows the folder DIR, subfolders included, at the empty folder MOUNTPOINT, read-only: "
-            "with --to mp3 (the default) every \".smp\" file appears as \".mp3\" and reads unscrambled, "
-            "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
-            "appear as they are. A file whose new name another file already has keeps its own name "
-            "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
-            "then unmounts the view. Exit status 0 after \"fusermount3 -u\", 128 + the signal's number after a "
-            "signal (130 for Ctrl-C, 143 for SIGTERM)."),
+        QStringLiteral("Shows the folder DIR, subfolders included, at the empty folder MOUNTPOINT, read-only: "
+                       "with --to mp3 (the default) every \".smp\" file appears as \".mp3\" and reads unscrambled, "
+                       "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
+                       "appear as they are. A file whose new name another file already has keeps its own name "
+                       "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
+                       "then unmounts the view. Exit status 0 after \"fusermount3 -u\", 128 + the signal's "
+                       "number after a signal (130 for Ctrl-C, 143 for SIGTERM)."),
         {{QStringLiteral("to"), QStringLiteral("mp3|smp"), QStringLiteral("the type the view shows (default mp3)")}},
         Mount};
 }
