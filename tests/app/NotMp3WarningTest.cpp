@@ -113,8 +113,9 @@ TEST_F(NotMp3WarningTest, ABatchEndsWithOneBoxThatCountsTheFiles) {
         EXPECT_EQ(dialogs.History().back().text, S("La conversión ha terminado."));
     }
 }
-// A result that does not look like MP3 names the kept key that unscrambles the source into MP3.
-TEST_F(NotMp3WarningTest, ASingleFileNamesAKeptKeyThatFits) {
+// A result that does not look like MP3 names the kept key that unscrambles the source into MP3; the
+// batch names it with the first such file.
+TEST_F(NotMp3WarningTest, ASingleFileAndABatchNameAKeptKeyThatFits) {
     const TAlgorithm other = MakeSettings({0x01, 0xFF, 0x10, 200}, 2, 1, 5);
     ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
     const QString kept = KeptKeysFolder() + S("HexKey-20250101-101010.key");
@@ -130,6 +131,19 @@ TEST_F(NotMp3WarningTest, ASingleFileNamesAKeptKeyThatFits) {
                 "en MP3.")
                   .arg(kept));
     EXPECT_EQ(ReadAll(File("other.mp3")), Transformed(ReadAll(File("other.smp")), false)) << "converted all the same";
+
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteAll(File("music/a.smp"), Transformed(Sample("a"), true));
+    WriteAll(File("music/b.smp"), TransformedBytes(other, plain, true));
+    Control<QLineEdit>("edDirname")->setText(File("music"));
+    Click("rbBatchToMp3");
+    dialogs.AnswerQuestion(true);
+    Click("btnBatchConvert");
+    EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.History().back().text,
+              S("La conversión ha terminado.\r\nArchivos resultantes que no parecen MP3: 1. ¿Fueron encriptados con "
+                "otra clave?\r\n%1: La llave %2 sí lo desencripta en MP3.")
+                  .arg(File("music/b.smp"), kept));
 }
 
 // Scrambling with a key that changes nothing writes copies of the MP3 files: the single file and
