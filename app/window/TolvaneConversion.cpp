@@ -75,18 +75,18 @@ void TfrmTolvane::btnConvertSingleClick() {
         return;
     // A name with a target converts in the direction that target implies, so the result's name never
     // promises the other direction; only other names follow the radio buttons. A result that cannot be
-    // MP3 is only pointed out.
-    // A result that does not look like MP3 names a kept key that fits; a key that changes nothing is
-    // pointed out too.
+    // MP3 is only pointed out, naming a kept key that fits; so is a key that changes nothing.
     const bool scramble = ScrambleForName(source).value_or(ui->rbSingleToSmp->isChecked());
     QStringList warnings;
     if (!ConvertFile(source, *dest, scramble))
-        warnings << (scramble ? language[Text::NOT_MP3_SOURCE]
-                              : language[Text::NOT_MP3_RESULT] + u' ' + OtherFittingKeyText(source, *Algorithm()));
+        warnings
+            << (scramble
+                    ? language[Text::NOT_MP3_SOURCE]
+                    : (language[Text::NOT_MP3_RESULT] + u' ' + OtherFittingKeyText(source, *Algorithm())).trimmed());
     if (scramble && ChangesNothing(*Algorithm()))
         warnings << language[Text::KEY_CHANGES_NOTHING];
     if (!warnings.isEmpty())
-        ShowMessage(Dialogs::Icon::Warning, warnings.join(QStringLiteral("\r\n")).trimmed());
+        ShowMessage(Dialogs::Icon::Warning, warnings.join(QStringLiteral("\r\n")));
 }
 
 // A name with a target sets the single-file direction and holds it there (the buttons are disabled);
