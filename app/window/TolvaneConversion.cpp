@@ -79,10 +79,10 @@ void TfrmTolvane::btnConvertSingleClick() {
     const bool scramble = ScrambleForName(source).value_or(ui->rbSingleToSmp->isChecked());
     QStringList warnings;
     if (!ConvertFile(source, *dest, scramble))
-        warnings
-            << (scramble
-                    ? language[Text::NOT_MP3_SOURCE]
-                    : (language[Text::NOT_MP3_RESULT] + u' ' + OtherFittingKeyText(source, *Algorithm())).trimmed());
+        warnings << (scramble
+                         ? language[Text::NOT_MP3_SOURCE]
+                         : QString(language[Text::NOT_MP3_RESULT] + u' ' + OtherFittingKeyText(source, *Algorithm()))
+                               .trimmed());
     if (scramble && ChangesNothing(*Algorithm()))
         warnings << language[Text::KEY_CHANGES_NOTHING];
     if (!warnings.isEmpty())

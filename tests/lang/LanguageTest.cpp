@@ -185,6 +185,13 @@ AUDIO_ERROR_45=el canal o el archivo ha terminado
 AUDIO_ERROR_46=el dispositivo está ocupado
 LEVELLING_FILES=Nivelando volumen ...
 BAD_JOBS=--jobs necesita un número entero de 1 o más, no \'%s\'
+KEY_ITEM_TOO_LARGE=\'%s\' pasa de 255: cada número de la llave va de 0 a 255.
+KEY_CHANGES_NOTHING_PROMPT=Esta llave no cambia nada: los archivos .smp serían iguales a sus MP3.\r\n¿Guardarla de todos modos?
+KEY_CHANGES_NOTHING=La llave en uso no cambia nada: los archivos .smp quedan iguales a sus MP3.
+KEY_FITS=La llave %s sí lo desencripta en MP3.
+CLI_USE_KEY=Para usarla: %s
+CLI_IS_A_FOLDER=es una carpeta; batch convierte los archivos de una carpeta.
+NO_AUDIO_OUTPUT=No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -243,7 +250,9 @@ TEST(Language, DefaultsAndKeys) {
         if (i <= int(Text::LANGUAGE_FILE_NO_TEXTS)) {
             EXPECT_EQ(language.Texts[i].count(u"%s"_s), placeholders.value(entry, hasPlaceholder ? 1 : 0)) << i;
         }
-        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED) << i;
+        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s),
+                  i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED || entry == Text::KEY_CHANGES_NOTHING_PROMPT)
+            << i;
     }
     EXPECT_EQ(language[Text::mnuConfig_CAPTION], u"Configuraci\u00F3n"_s);
     EXPECT_EQ(language[Text::OVERWRITE_PROMPT],
