@@ -3,6 +3,8 @@
 
 #include "Bass.h"
 #include "ProgramFolder.h"
+#include "SdlLibrary.h"
+#include "mzkDebugUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,23 @@ void AudioStartup(bool debugMode) {
         dir.entryList({QStringLiteral("bass*.so")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QString& name : names)
         BASS_PluginLoad(QFile::encodeName(debugMode ? dir.filePath(name) : name).constData(), 0);
+}
+
+bool StartAudioLayer(int device, void* window) {
+    const bool started = BASS_Init(device, 44100, 0, window, nullptr);
+    const int code = BASS_ErrorGetCode();
+    const std::vector<std::string> alsa = TakeAlsaMessages();
+    if (IsDebugMode()) {
+        for (const std::string& line : alsa)
+            LogLine(QString::fromStdString(line));
+        if (!started && code != BASS_ERROR_ALREADY)
+            LogLine(QStringLiteral("BASS_Init(%1): error code %2").arg(device).arg(code));
+    }
+    return started || code == BASS_ERROR_ALREADY;
+}
+
+bool NoSoundOutput(int code) {
+    return code == BASS_ERROR_DRIVER;
 }
 
 void AudioShutdown() {

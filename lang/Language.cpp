@@ -205,6 +205,16 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "KEYS_FOLDER_NOT_PRIVATE"},
      u"La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna "
      u"llave ahí y la llave no se cambió."},
+    {{"MESSAGES", "KEY_ITEM_TOO_LARGE"}, u"'%s' pasa de 255: cada número de la llave va de 0 a 255."},
+    {{"MESSAGES", "KEY_CHANGES_NOTHING_PROMPT"},
+     u"Esta llave no cambia nada: los archivos .smp serían iguales a sus MP3.\r\n¿Guardarla de todos modos?"},
+    {{"MESSAGES", "KEY_CHANGES_NOTHING"},
+     u"La llave en uso no cambia nada: los archivos .smp quedan iguales a sus MP3."},
+    {{"MESSAGES", "KEY_FITS"}, u"La llave %s sí lo desencripta en MP3."},
+    {{"MESSAGES", "CLI_USE_KEY"}, u"Para usarla: %s"},
+    {{"MESSAGES", "CLI_IS_A_FOLDER"}, u"es una carpeta; batch convierte los archivos de una carpeta."},
+    {{"MESSAGES", "NO_AUDIO_OUTPUT"},
+     u"No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio."},
 };
 
 } // namespace

@@ -200,8 +200,17 @@ enum class Text : int {
     // A file put in place whose folder could not be flushed; a folder of kept keys that is not private.
     NOT_DURABLE,
     KEYS_FOLDER_NOT_PRIVATE,
+    // Keys that the dialog refuses or asks about, a key that changes nothing, a kept key that fits.
+    KEY_ITEM_TOO_LARGE,
+    KEY_CHANGES_NOTHING_PROMPT,
+    KEY_CHANGES_NOTHING,
+    KEY_FITS,
+    CLI_USE_KEY,
+    // A folder given where one file is converted; no sound output at all.
+    CLI_IS_A_FOLDER,
+    NO_AUDIO_OUTPUT,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::KEYS_FOLDER_NOT_PRIVATE) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::NO_AUDIO_OUTPUT) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

@@ -169,6 +169,11 @@ void SetAlgorithm(TAlgorithm settings) {
     published.settings.swap(next);
 }
 
+bool ChangesNothing(const TAlgorithm& settings) {
+    return DirectionRotation(settings, true).right == 0 &&
+           std::all_of(settings.Key.begin(), settings.Key.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
 // Counts 0 and 8 leave the byte unchanged; larger counts rotate by the count modulo 8.
 std::uint8_t RotateRight(std::uint8_t value, int count) {
     const unsigned places = static_cast<unsigned>(count) % 8u;

@@ -23,6 +23,10 @@ using AlgorithmSnapshot = std::shared_ptr<const TAlgorithm>;
 AlgorithmSnapshot Algorithm();
 void SetAlgorithm(TAlgorithm settings);
 
+// Whether the settings leave every byte as it is: no key byte other than 0, and no rotation that
+// moves a bit. Scrambling with them gives a copy of the MP3.
+bool ChangesNothing(const TAlgorithm& settings);
+
 std::uint8_t RotateRight(std::uint8_t value, int count);
 std::uint8_t RotateLeft(std::uint8_t value, int count);
 std::uint8_t RotateByte(const TAlgorithm& settings, std::uint8_t value, int kind);

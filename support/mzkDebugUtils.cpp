@@ -81,6 +81,10 @@ void LogExit(const QString& text) {
     WriteLine(QStringLiteral("<-- ") + text, -1, 0);
 }
 
+void LogLine(const QString& text) {
+    WriteLine(text, 0, 0);
+}
+
 QString LogFilePath(const QDateTime& moment) {
     const QString programName = QFileInfo(ProgramName()).completeBaseName();
     return UserFolder(UserFiles::Log) + QStringLiteral("LOGS/") + moment.toString(QStringLiteral("yyyy/MM/")) +

@@ -25,6 +25,8 @@ bool IsDebugMode();
 void LogEnter(const QString& text);
 // One level back, then "<-- text" at that depth.
 void LogExit(const QString& text);
+// The text at the current depth.
+void LogLine(const QString& text);
 
 // The log file for a moment of writing.
 QString LogFilePath(const QDateTime& moment);

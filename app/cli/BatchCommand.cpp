@@ -44,6 +44,7 @@ int Batch(const CliOptions& options) {
             throw AppError(Message(Text::CLI_DESTINATIONS_EXIST,
                                    {NamesList(existing, ShownExisting, language[Text::CLI_AND_MORE])}));
     }
+    CheckScrambleKey(options, scramble);
     NotMp3Files notMp3(options, scramble, files);
     const ConvertHooks hooks = ConversionHooks(notMp3);
     BatchOutcome outcome = BatchOutcome::Completed;

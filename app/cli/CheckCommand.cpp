@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "FileNames.h"
 #include "KeyFile.h"
+#include "KeySearch.h"
 #include "Mp3FileProbe.h"
 #include "PathBytes.h"
 
@@ -14,11 +15,6 @@
 
 namespace {
 const QString KeyOption = QStringLiteral("key");
-
-struct NamedKey {
-    QString name;
-    TAlgorithm settings;
-};
 
 // The key files to try: those given with --key, else the key in force.
 std::vector<NamedKey> KeysToTry(const CliOptions& options) {
@@ -29,34 +25,6 @@ std::vector<NamedKey> KeysToTry(const CliOptions& options) {
         keys.push_back({KeyFilePath(), *Algorithm()});
     return keys;
 }
-
-// The keys kept when the key in force was replaced, newest first; one that cannot be read is left out.
-std::vector<NamedKey> ReadKeptKeys() {
-    std::vector<NamedKey> keys;
-    for (const KeptKey& kept : KeptKeys()) {
-        try {
-            keys.insert(keys.begin(), {PathForDisplay(kept.path), ReadKeptKey(kept.path)});
-        } catch (const AppError&) {
-        }
-    }
-    return keys;
-}
-
-// The names of the keys that unscramble the file into MP3, and of those with which that cannot be told.
-struct FittingKeys {
-    QStringList fit;
-    QStringList cannotTell;
-    FittingKeys(Mp3FileProbe& probe, const std::vector<NamedKey>& keys) {
-        for (const NamedKey& key : keys) {
-            const Mp3Verdict verdict = probe.Verdict(key.settings);
-            if (verdict == Mp3Verdict::Mp3)
-                fit.append(key.name);
-            else if (verdict == Mp3Verdict::CannotTell)
-                cannotTell.append(key.name);
-        }
-    }
-    bool None() const { return fit.isEmpty() && cannotTell.isEmpty(); }
-};
 
 Text VerdictText(Mp3Verdict verdict) {
     switch (verdict) {

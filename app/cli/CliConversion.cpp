@@ -2,6 +2,8 @@
 #include "CliConversion.h"
 
 #include "CliOutput.h"
+#include "Codec.h"
+#include "KeySearch.h"
 #include "NormalizeOption.h"
 
 #include <algorithm>
@@ -37,7 +39,9 @@ void NotMp3Files::Check(const QString& source, const QString& destination, bool 
     if (looksLikeMp3)
         return;
     QString line = m_scramble ? AboutFile(source, Message(Text::NOT_MP3_SOURCE))
-                              : AboutFile(destination, Message(Text::NOT_MP3_RESULT));
+                              : AboutFile(destination, Message(Text::NOT_MP3_RESULT)) +
+                                    FittingKeyNote(source, {QStringLiteral("convert"), QStringLiteral("--force")},
+                                                   {source, destination});
     if (m_strict)
         line += u' ' + Message(Text::CLI_NOT_WRITTEN_STRICT);
     const qsizetype place = m_order.value(source, m_order.size());
@@ -46,6 +50,26 @@ void NotMp3Files::Check(const QString& source, const QString& destination, bool 
     m_places.insert(at, place);
     if (m_strict)
         throw RefusedFile(line);
+}
+
+void CheckScrambleKey(const CliOptions& options, bool scramble) {
+    if (!scramble || !ChangesNothing(*Algorithm()))
+        return;
+    const QString warning = Message(Text::KEY_CHANGES_NOTHING);
+    if (options.Has(StrictOption))
+        throw AppError(warning + u' ' + Message(Text::CLI_NOT_WRITTEN_STRICT));
+    PrintError(warning);
+}
+
+QString FittingKeyNote(const QString& smpFile, const QStringList& words, const QStringList& operands) {
+    const std::optional<QString> key = OtherFittingKey(smpFile, *Algorithm());
+    if (!key)
+        return {};
+    QStringList command{QStringLiteral("tolvane-cli")};
+    command << words << QStringLiteral("--key");
+    for (const QString& word : QStringList{*key} + operands)
+        command << ShellWord(word);
+    return u' ' + Message(Text::KEY_FITS, {*key}) + u' ' + Message(Text::CLI_USE_KEY, {command.join(u' ')});
 }
 
 QString NotMp3Files::CountLine() const {

@@ -17,7 +17,8 @@ QString TargetOption(const CliOptions& options);
 std::vector<OptionSpec> ConversionOptions();
 
 // The files of a conversion whose MP3 side does not look like MP3, one line each:
-// "<file>: the result does not look like MP3; was it scrambled with another key?" (unscrambling) or
+// "<file>: the result does not look like MP3; was it scrambled with another key?" (unscrambling,
+// followed by the FittingKeyNote of the source) or
 // "<file>: the source does not look like MP3; is it already scrambled?" (scrambling). Such a file is
 // still converted; with --strict it is refused instead: RefusedFile is raised before anything is
 // written for it. The lines follow the order of the sources given, whatever the order of the checks.
@@ -43,6 +44,14 @@ private:
     std::vector<qsizetype> m_places;   // of the lines, ascending
     QStringList m_lines;
 };
+
+// Scrambling with a key that changes nothing (ChangesNothing) writes copies of the MP3 files: a
+// warning says so before anything is written; with --strict the conversion is refused instead.
+void CheckScrambleKey(const CliOptions& options, bool scramble);
+
+// When another key than the one in force unscrambles the ".smp" file into MP3 (OtherFittingKey):
+// " The key K does unscramble it into MP3. To use it: tolvane-cli WORDS --key K OPERANDS", else empty.
+QString FittingKeyNote(const QString& smpFile, const QStringList& words, const QStringList& operands);
 
 // What each conversion does with its copy: notMp3 notes the files that do not look like MP3.
 ConvertHooks ConversionHooks(NotMp3Files& notMp3);

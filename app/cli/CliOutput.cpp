@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "PathBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -35,4 +36,12 @@ QString Message(Text entry, const QStringList& arguments) {
 
 QString AboutFile(const QString& file, const QString& text) {
     return file + QStringLiteral(": ") + text;
+}
+
+QString ShellWord(const QString& word) {
+    static const QString plain = QStringLiteral("-_./,:=@%+");
+    const bool bare = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || plain.contains(c);
+    });
+    return bare ? word : u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }

@@ -16,5 +16,9 @@ void PrintError(const QString& text);
 // A text of the language in use, its "%s" placeholders filled in order.
 QString Message(Text entry, const QStringList& arguments = {});
 
+// A word as a shell reads it back: as it is when it holds only letters, digits and "-_./,:=@%+",
+// else in single quotes.
+QString ShellWord(const QString& word);
+
 // A text about one file: the file's name first, as GNU tools do ("song.smp: ...").
 QString AboutFile(const QString& file, const QString& text);

@@ -19,12 +19,14 @@ QString DestinationExists() {
 int Convert(const CliOptions& options) {
     const QStringList& operands = options.Operands(1, 2);
     const QString& source = operands[0];
+    if (IsExistingFolder(source))
+        throw AppError(AboutFile(source, Message(Text::CLI_IS_A_FOLDER)));
     QString target = TargetOption(options);
     if (target.isEmpty())
         target = TargetExtension(source);
     if (target.isEmpty())
-        throw UsageError(CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]);
-    if (!PathExists(source) || IsExistingFolder(source))
+        throw UsageError(AboutFile(source, CurrentLanguage()[Text::CONVERTION_TYPE_NOT_SELECTED]));
+    if (!PathExists(source))
         throw AppError(AboutFile(source, CurrentLanguage()[Text::SELECTED_FILE_DONT_EXISTS]));
     const QString destination = operands.size() > 1 ? operands[1] : ChangeFileExt(source, target);
     if (!options.Has(QStringLiteral("force")) && PathExists(destination))
@@ -35,6 +37,7 @@ int Convert(const CliOptions& options) {
     InstallInterruptHandler();
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble, {source});
+    CheckScrambleKey(options, scramble);
     // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and kills
     // a levelling under way (its file stays as it was).
     ConvertLevelled({{source, destination}}, levelling,

@@ -17,13 +17,14 @@ int Mount(const CliOptions& options) {
     CheckMountFolders(folder, mountPoint);
     // The view keeps the settings in force now, whatever happens to the key file later.
     FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
-    ServeFolderView(view, mountPoint, [&] {
+    const int signal = ServeFolderView(view, mountPoint, [&] {
         if (!options.Has(QStringLiteral("quiet")))
             PrintMessage(
                 Message(direction == ViewDirection::ToMp3 ? Text::CLI_MOUNT_UNSCRAMBLED : Text::CLI_MOUNT_SCRAMBLED,
                         {folder, mountPoint, mountPoint}));
     });
-    return ExitSuccess;
+    // Ended by a signal, the command says so as every command does: 128 + the signal's number.
+    return signal == 0 ? ExitSuccess : 128 + signal;
 }
 } // namespace
 
@@ -36,7 +37,8 @@ CliCommand MountCommand() {
                        "with --to smp every \".mp3\" file appears as \".smp\" and reads scrambled; other files "
                        "appear as they are. A file whose new name another file already has keeps its own name "
                        "and is not converted. Runs until Ctrl-C, SIGTERM or \"fusermount3 -u MOUNTPOINT\", "
-                       "then unmounts the view."),
+                       "then unmounts the view. Exit status 0 after \"fusermount3 -u\", 128 + the signal's "
+                       "number after a signal (130 for Ctrl-C, 143 for SIGTERM)."),
         {{QStringLiteral("to"), QStringLiteral("mp3|smp"), QStringLiteral("the type the view shows (default mp3)")}},
         Mount};
 }

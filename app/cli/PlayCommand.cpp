@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppError.h"
 #include "Bass.h"
+#include "CliConversion.h"
 #include "CliOutput.h"
 #include "Codec.h"
 #include "Commands.h"
@@ -21,17 +22,17 @@ namespace {
 constexpr auto Tick = std::chrono::milliseconds(50);
 constexpr int BarWidth = 30;
 constexpr int MeterMax = 90;
-constexpr std::uint32_t OutputRate = 44100;
 
 // The layer with its plug-ins, from the start of the command to its end.
 class AudioSession {
 public:
     explicit AudioSession(int device) {
         AudioStartup(false);
-        if (!BASS_Init(device, OutputRate, 0, nullptr, nullptr)) {
+        if (!StartAudioLayer(device, nullptr)) {
             const int code = BASS_ErrorGetCode();
             AudioShutdown();
-            throw AppError(Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorReason(code)}));
+            throw AppError(NoSoundOutput(code) ? Message(Text::NO_AUDIO_OUTPUT)
+                                               : Message(Text::COULD_NOT_CREATE_STREAM, {AudioErrorReason(code)}));
         }
     }
     ~AudioSession() { AudioShutdown(); }
@@ -58,7 +59,7 @@ public:
             QString error =
                 AboutFile(path, Message(Text::COULD_NOT_PLAY_FILE, {AudioErrorReason(BASS_ErrorGetCode())}));
             if (UnscramblesIntoNoMp3(path))
-                error += u' ' + Message(Text::CLI_WRONG_KEY);
+                error += u' ' + Message(Text::CLI_WRONG_KEY) + FittingKeyNote(path, {QStringLiteral("play")}, {path});
             throw AppError(error);
         }
     }

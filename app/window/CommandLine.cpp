@@ -67,7 +67,14 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
         result.action = WindowCommandLine::Action::Version;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty())
-        result.file = parser.positionalArguments().first();
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        // Said in the words of the parser's own errors, before any language is loaded.
+        result.action = WindowCommandLine::Action::WrongUsage;
+        result.text = QStringLiteral("Takes one file name; '%1' is one too many.").arg(files[1]);
+        return result;
+    }
+    if (!files.isEmpty())
+        result.file = files.first();
     return result;
 }

@@ -8,7 +8,8 @@
 struct WindowCommandLine {
     enum class Action { Run, Help, Version, WrongUsage };
     Action action = Action::Run;
-    // Run: the file to open, the first operand (a name beginning with a dash comes after "--").
+    // Run: the file to open, the one operand (a name beginning with a dash comes after "--"); a
+    // second one is WrongUsage.
     std::optional<QString> file;
     // Help: the help text; WrongUsage: what is wrong.
     QString text;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command of the main window: every file of one type directly in a folder.
 #include "BatchConversion.h"
+#include "Codec.h"
 #include "CommandSupport.h"
+#include "KeySearch.h"
 #include "Language.h"
 #include "PathBytes.h"
 #include "TargetExtension.h"
@@ -31,7 +33,7 @@ void TfrmTolvane::btnBatchConvertClick() {
     const QString sourceExtension = ui->rbBatchToMp3->isChecked() ? QStringLiteral(".smp") : QStringLiteral(".mp3");
     const bool scramble = ui->rbBatchToSmp->isChecked();
     BatchOutcome outcome = BatchOutcome::Completed;
-    int notMp3 = 0; // files whose MP3 side does not look like MP3
+    QStringList notMp3; // the sources whose MP3 side does not look like MP3
     {
         BatchFiles.emplace();
         const auto freeFiles = qScopeGuard([this] { BatchFiles.reset(); });
@@ -55,21 +57,30 @@ void TfrmTolvane::btnBatchConvertClick() {
             *BatchFiles,
             [this, scramble, &notMp3](const QString& source, const QString& dest) {
                 if (!ConvertWithoutLevelling(source, dest, scramble))
-                    ++notMp3;
+                    notMp3.append(source);
             },
             Levelling(std::max(1, QThread::idealThreadCount())));
     }
-    // One box at the end; files that cannot be MP3 make it a warning that counts them.
-    const QString notMp3Text =
-        notMp3 == 0
+    // One box at the end; files that cannot be MP3 make it a warning that counts them (and names a kept
+    // key that unscrambles one of them into MP3), and so does a key that changes nothing.
+    QString warnings =
+        notMp3.isEmpty()
             ? QString()
             : QStringLiteral("\r\n") + FormatText(language[scramble ? Text::NOT_MP3_SOURCES : Text::NOT_MP3_RESULTS],
-                                                  QString::number(notMp3));
+                                                  QString::number(notMp3.size()));
+    for (const QString& source : scramble ? QStringList() : notMp3) {
+        if (const QString fits = OtherFittingKeyText(source, *Algorithm()); !fits.isEmpty()) {
+            warnings += QStringLiteral("\r\n") + PathForDisplay(source) + QStringLiteral(": ") + fits;
+            break;
+        }
+    }
+    if (scramble && ChangesNothing(*Algorithm()))
+        warnings += QStringLiteral("\r\n") + language[Text::KEY_CHANGES_NOTHING];
     if (outcome == BatchOutcome::Cancelled)
-        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED] + notMp3Text);
+        ShowMessage(Dialogs::Icon::Warning, language[Text::CONVERTION_CANCELLED] + warnings);
     else
-        ShowMessage(notMp3 == 0 ? Dialogs::Icon::Information : Dialogs::Icon::Warning,
-                    language[Text::CONVERSION_ENDED] + notMp3Text);
+        ShowMessage(warnings.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Warning,
+                    language[Text::CONVERSION_ENDED] + warnings);
 }
 
 void TfrmTolvane::AddBatchFile(const QString& path) {

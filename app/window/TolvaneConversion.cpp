@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The single-file command of the main window, the captions that follow the chosen file and
 // direction, and the conversion of one file that both commands use.
+#include "Codec.h"
 #include "CommandSupport.h"
 #include "FileConverter.h"
 #include "FileNames.h"
+#include "KeySearch.h"
 #include "Language.h"
 #include "LevelledConversions.h"
 #include "PathBytes.h"
@@ -80,10 +82,18 @@ void TfrmTolvane::btnConvertSingleClick() {
         return;
     // A name with a target converts in the direction that target implies, so the result's name never
     // promises the other direction; only other names follow the radio buttons. A result that cannot be
-    // MP3 is only pointed out.
+    // MP3 is only pointed out, naming a kept key that fits; so is a key that changes nothing.
     const bool scramble = ScrambleForName(source).value_or(ui->rbSingleToSmp->isChecked());
+    QStringList warnings;
     if (!ConvertFile(source, *dest, scramble))
-        ShowMessage(Dialogs::Icon::Warning, language[scramble ? Text::NOT_MP3_SOURCE : Text::NOT_MP3_RESULT]);
+        warnings << (scramble
+                         ? language[Text::NOT_MP3_SOURCE]
+                         : QString(language[Text::NOT_MP3_RESULT] + u' ' + OtherFittingKeyText(source, *Algorithm()))
+                               .trimmed());
+    if (scramble && ChangesNothing(*Algorithm()))
+        warnings << language[Text::KEY_CHANGES_NOTHING];
+    if (!warnings.isEmpty())
+        ShowMessage(Dialogs::Icon::Warning, warnings.join(QStringLiteral("\r\n")));
 }
 
 // A name with a target sets the single-file direction and holds it there (the buttons are disabled);

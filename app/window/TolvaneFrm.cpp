@@ -2,12 +2,12 @@
 #include "TolvaneFrm.h"
 
 #include "AppError.h"
-#include "Bass.h"
 #include "ErrorDisplay.h"
 #include "FitToContents.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "Language.h"
+#include "MzkDXPlayer.h"
 #include "PathBytes.h"
 #include "PictureControl.h"
 #include "ProgramFolder.h"
@@ -159,11 +159,11 @@ void TfrmTolvane::FormCreate() {
     std::optional<IniFile> settings;
     if (userFolderReady)
         ShowingErrors([&] { settings.emplace(SettingsFilePath()); });
-    const int device = settings ? ReadDevice(*settings) : -1;
+    AudioDevice = settings ? ReadDevice(*settings) : -1;
     if (!userFolderReady)
         settings.emplace(SettingsFilePath(), QByteArray());
-    // A failure here shows only when a file is played.
-    BASS_Init(device, 44100, 0, reinterpret_cast<void*>(winId()), nullptr);
+    // A failure here shows only when a file is played, which tries again.
+    StartAudioLayer(AudioDevice, reinterpret_cast<void*>(winId()));
     ShowingErrors([&] {
         const StartLanguage start = settings ? FindStartLanguage(*settings) : StartLanguage{};
         if (!start.path.isEmpty()) {

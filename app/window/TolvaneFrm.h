@@ -102,4 +102,5 @@ private:
     Dialogs::FileRequest OpenDialog;
     std::optional<QStringList> BatchFiles; // the sources of the batch that runs, if one does
     QString KeyLoadError;                  // why the key file could not be loaded; empty once it was
+    int AudioDevice = -1;                  // the output device of the settings, read at start-up
 };

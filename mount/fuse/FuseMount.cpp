@@ -389,8 +389,8 @@ public:
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
 
-    // Whether a signal ended serving.
-    static bool Signalled() { return endingSignal != 0; }
+    // The signal that ended serving, 0 when none did.
+    static int Signal() { return endingSignal; }
 
 private:
     struct sigaction m_previous[std::size(EndingSignals) + 1];
@@ -469,7 +469,7 @@ void CheckFuseDevice() {
 }
 } // namespace
 
-void ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
+int ServeFolderView(FolderView& view, const QString& mountPoint, const std::function<void()>& mounted) {
     CheckFuseDevice();
     RaiseDescriptorLimit();
     const QByteArray at = PathToBytes(mountPoint);
@@ -492,11 +492,12 @@ void ServeFolderView(FolderView& view, const QString& mountPoint, const std::fun
     const std::unique_ptr<fuse_loop_config, void (*)(fuse_loop_config*)> config(fuse_loop_cfg_create(),
                                                                                 fuse_loop_cfg_destroy);
     fuse_session_loop_mt(session.get(), config.get());
-    if (!SignalHandlers::Signalled())
-        return;
+    const int signal = SignalHandlers::Signal();
+    if (signal == 0)
+        return 0;
     const QString failure = UnmountUnlessBusy(at);
     if (failure.isEmpty())
-        return;
+        return signal;
     // The view is detached as this returns.
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")

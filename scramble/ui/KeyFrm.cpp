@@ -2,6 +2,7 @@
 #include "KeyFrm.h"
 
 #include "AppError.h"
+#include "Codec.h"
 #include "Dialogs.h"
 #include "FitToContents.h"
 #include "IniFile.h"
@@ -43,12 +44,19 @@ QString LinesText(const QList<QByteArray>& items) {
     return text;
 }
 
-// Raises the error that reading the stored key text back from the key file would raise: a text
-// longer than the reader takes, or the integer conversion error for the first item it refuses.
-void CheckStoredKeyText(const QString& keyFile, const QByteArray& stored) {
+// The key bytes of a stored key text as the key file gives them back. Raises the error that reading
+// it back would raise (a text longer than the reader takes, the integer conversion error for the
+// first item it refuses), and refuses an item above 255, which would come back as its low byte.
+std::vector<std::uint8_t> StoredKeyBytes(const QString& keyFile, const QByteArray& stored) {
     CheckKeyTextLength(keyFile, stored);
-    for (const QByteArray& item : SplitKeyText(Unescape(stored)))
-        StrToInt(item);
+    std::vector<std::uint8_t> bytes;
+    for (const QByteArray& item : SplitKeyText(Unescape(stored))) {
+        const int value = StrToInt(item);
+        if (value > 255)
+            throw AppError(FormatText(MessageText(Text::KEY_ITEM_TOO_LARGE), QString::fromUtf8(item)));
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
 }
 
 // Lines joined by commas; a line holding a character of code 32 or less, a comma or a double quote
@@ -170,15 +178,31 @@ int TfrmKey::RotateCount() const {
     return ok ? count : 0;
 }
 
-// A key that LoadAlgorithm could not read is refused: the dialog stays open, nothing is written.
+// The settings the controls hold, as the key file would give them back.
+TAlgorithm TfrmKey::Settings(std::vector<std::uint8_t> key) const {
+    TAlgorithm settings;
+    settings.Key = std::move(key);
+    settings.RotateKind = static_cast<std::uint8_t>(ui->rgRotate->ItemIndex());
+    settings.RotateTime = static_cast<std::uint8_t>(ui->cboTime->currentIndex());
+    settings.RotateCount = static_cast<std::uint8_t>(RotateCount());
+    return settings;
+}
+
+// A key that LoadAlgorithm could not read, or that holds an item above 255, is refused; a key that
+// changes nothing is stored only when the user says so. Otherwise the dialog stays open and
+// nothing is written.
 void TfrmKey::btnOKClick() {
+    std::vector<std::uint8_t> key;
     try {
-        CheckStoredKeyText(KeyFilePath(), Escape(KeyText()));
+        key = StoredKeyBytes(KeyFilePath(), Escape(KeyText()));
     } catch (const AppError& error) {
         const QString& text = error.text();
         TheDialogs().Message(Dialogs::Icon::Error, ApplicationTitle(), text.endsWith(u'.') ? text : text + u'.');
         return;
     }
+    if (ChangesNothing(Settings(std::move(key))) &&
+        !TheDialogs().Question(ApplicationTitle(), MessageText(Text::KEY_CHANGES_NOTHING_PROMPT)))
+        return;
     WriteKeyFile(KeyFilePath());
     accept();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Codec.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QStringList>
@@ -49,6 +51,7 @@ private:
     // The lines of memKey joined by commas, quoted where a line needs it.
     QByteArray KeyText() const;
     int RotateCount() const;
+    TAlgorithm Settings(std::vector<std::uint8_t> key) const;
 
     std::unique_ptr<Ui::TfrmKey> ui;
     QString LoadTitle;

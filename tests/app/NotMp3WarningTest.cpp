@@ -2,6 +2,7 @@
 // The warning box after a conversion whose MP3 side does not look like MP3: the conversion itself
 // stays as it is, one box tells.
 #include "ConversionFixture.h"
+#include "KeyFile.h"
 #include "TargetExtension.h"
 
 #include <QDir>
@@ -110,5 +111,70 @@ TEST_F(NotMp3WarningTest, ABatchEndsWithOneBoxThatCountsTheFiles) {
         EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Information);
         EXPECT_EQ(dialogs.History().back().text, S("La conversión ha terminado."));
     }
+}
+// A result that does not look like MP3 names the kept key that unscrambles the source into MP3; the
+// batch names it with the first such file.
+TEST_F(NotMp3WarningTest, ASingleFileAndABatchNameAKeptKeyThatFits) {
+    const TAlgorithm other = MakeSettings({0x01, 0xFF, 0x10, 200}, 2, 1, 5);
+    ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+    const QString kept = KeptKeysFolder() + S("HexKey-20250101-101010.key");
+    WriteAll(kept, KeyFileOf(other));
+    const QByteArray plain = LooksLikeMp3BothWays(RandomBytes(6000), other);
+    WriteAll(File("other.smp"), TransformedBytes(other, plain, true));
+    Type(File("other.smp"));
+    dialogs.AnswerFile(File("other.mp3"));
+    Click("btnConvertSingle");
+    EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.History().back().text,
+              S("El archivo resultante no parece MP3; ¿fue encriptado con otra clave? La llave %1 sí lo desencripta "
+                "en MP3.")
+                  .arg(kept));
+    EXPECT_EQ(ReadAll(File("other.mp3")), Transformed(ReadAll(File("other.smp")), false)) << "converted all the same";
+
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteAll(File("music/a.smp"), Transformed(Sample("a"), true));
+    WriteAll(File("music/b.smp"), TransformedBytes(other, plain, true));
+    Control<QLineEdit>("edDirname")->setText(File("music"));
+    Click("rbBatchToMp3");
+    dialogs.AnswerQuestion(true);
+    Click("btnBatchConvert");
+    EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.History().back().text,
+              S("La conversión ha terminado.\r\nArchivos resultantes que no parecen MP3: 1. ¿Fueron encriptados con "
+                "otra clave?\r\n%1: La llave %2 sí lo desencripta en MP3.")
+                  .arg(File("music/b.smp"), kept));
+}
+
+// Scrambling with a key that changes nothing writes copies of the MP3 files: the single file and
+// the batch say so in a warning.
+TEST_F(NotMp3WarningTest, AKeyThatChangesNothingIsPointedOutAfterScrambling) {
+    const QString unchanged = S("La llave en uso no cambia nada: los archivos .smp quedan iguales a sus MP3.");
+    WriteAll(File("HexKey.key"), "[ROTATE]\r\nKIND=1\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=\r\n");
+    LoadAlgorithm();
+    const QByteArray song = Sample("song");
+    WriteAll(File("song.mp3"), song);
+    Type(File("song.mp3"));
+    dialogs.AnswerFile(File("song.smp"));
+    Click("btnConvertSingle");
+    EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.History().back().text, unchanged);
+    EXPECT_EQ(ReadAll(File("song.smp")), song);
+
+    ASSERT_TRUE(QDir().mkpath(File("music")));
+    WriteAll(File("music/a.mp3"), song);
+    Control<QLineEdit>("edDirname")->setText(File("music"));
+    Click("rbBatchToSmp");
+    dialogs.AnswerQuestion(true);
+    Click("btnBatchConvert");
+    EXPECT_EQ(dialogs.History().back().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.History().back().text, S("La conversión ha terminado.\r\n") + unchanged);
+    EXPECT_EQ(ReadAll(File("music/a.smp")), song);
+
+    // Unscrambling says nothing of it.
+    const std::size_t before = dialogs.History().size();
+    Type(File("song.smp"));
+    dialogs.AnswerFile(File("back.mp3"));
+    Click("btnConvertSingle");
+    EXPECT_EQ(dialogs.History().size(), before + 1) << "the save dialog alone";
 }
 } // namespace

@@ -4,16 +4,20 @@
 #include "Player.h"
 #include "AudioTestSupport.h"
 #include "Codec.h"
+#include "CodecFixtures.h"
 #include "ErrorDisplay.h"
 #include "KeyFile.h"
 #include "MzkLevel.h"
 #include "SinkRecorder.h"
+#include "TestSupport.h"
 #include "WindowFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -165,6 +169,27 @@ TEST_F(PlayerTest, AnEmptyFileBoxIsHandedToTheLayerAndItsErrorShown) {
     EXPECT_FALSE(StopButton()->isEnabled());
 }
 
+// A ".smp" file that the key in force does not unscramble into MP3 names the kept key that does.
+TEST_F(PlayerTest, ASmpFileOfAKeptKeyNamesThatKey) {
+    const TAlgorithm other = MakeSettings({0x01, 0xFF, 0x10, 200}, 2, 1, 5);
+    ASSERT_TRUE(QDir().mkpath(KeptKeysFolder()));
+    const QString kept = KeptKeysFolder() + QStringLiteral("HexKey-20250101-101010.key");
+    WriteAll(kept, KeyFileOf(other));
+    const QString song = File("other.smp");
+    WriteAll(song, TransformedBytes(other, ReadAll(plain), true));
+    Play(song);
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].text, CreateError.arg(QStringLiteral("unsupported file format")) +
+                                             QStringLiteral("\r\nLa llave %1 sí lo desencripta en MP3.").arg(kept));
+    EXPECT_EQ(CurrentStream(), 0u);
+
+    // Without a kept key that fits, the error alone.
+    QFile::remove(kept);
+    Play(song);
+    ASSERT_EQ(dialogs.History().size(), 2u);
+    EXPECT_EQ(dialogs.History()[1].text, CreateError.arg(QStringLiteral("unsupported file format")));
+}
+
 TEST_F(PlayerTest, ASmpFileThatCannotBeOpenedGoesToTheErrorDisplay) {
     const QString missing = File("missing.smp");
     // What the application's error display does with an error that escapes a handler.
@@ -303,6 +328,91 @@ TEST_F(PlayerTest, ReloadingTheKeyWhilePlayingKeepsTheSoundRight) {
             EXPECT_NEAR(MeterValue(), SongMeterValue, 1) << "at " << (i + 1) * 50 << " ms";
         }
     }
+}
+
+// A PulseAudio server of the test's own with a null sink, started on demand; its socket is where
+// PULSE_SERVER (set by the test) points. Ended with the object.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const QString& runtimeFolder) : m_folder(runtimeFolder) {}
+    ~PrivateSoundServer() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(30000))
+                m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    QString Address() const { return QStringLiteral("unix:") + m_folder + QStringLiteral("/pulse/native"); }
+
+    // Starts the server and waits until it answers.
+    bool Start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder);
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--disallow-exit"),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
+                        QStringLiteral("--load=module-null-sink sink_name=private_sink")});
+        if (!m_server.waitForStarted())
+            return false;
+        // Answers once its socket takes connections: pactl tells.
+        for (int attempt = 0; attempt < 600 && m_server.state() == QProcess::Running; ++attempt) {
+            QProcess info;
+            QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
+            client.insert(QStringLiteral("PULSE_SERVER"), Address());
+            info.setProcessEnvironment(client);
+            info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            if (info.waitForFinished(30000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+private:
+    QString m_folder;
+    QProcess m_server;
+};
+
+// Started while no sound server runs, the window says in plain words that there is no sound
+// output; once a server runs, Play starts the audio layer and plays, without a restart.
+TEST_F(WindowTest, PlayWorksOnceASoundServerAppearsAfterTheStart) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    PrivateSoundServer server(runtime.path());
+    const ScopedEnvironment pulseServer("PULSE_SERVER", server.Address().toUtf8());
+    const ScopedEnvironment sdlDriver("SDL_AUDIODRIVER", "pulseaudio");
+    WriteAll(File("tolvane.ini"), "[AUDIO]\r\nDEVICE=-1\r\n[LANGUAGE]\r\nFILE=spa.lan\r\n");
+    const auto window = Start();
+    const QString song = File("tone.smp");
+    WriteScrambledCopy(ToneFile(QStringLiteral("late.mp3"), Tone{.seconds = 1.0}), song);
+    auto* play = Control<QToolButton>(*window, "btnPlay");
+    auto* stop = Control<QToolButton>(*window, "btnStop");
+    Control<QLineEdit>(*window, "edFileName")->setText(song);
+
+    play->click();
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(
+        dialogs.History().back().text,
+        QStringLiteral("No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio."));
+    EXPECT_EQ(CurrentStream(), 0u);
+
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(WaitFor([&] { return play->isEnabled(); }, 10s));
+    play->click();
+    EXPECT_EQ(dialogs.History().size(), 1u) << dialogs.History().back().text.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return stop->isEnabled(); }, 10s)) << "playing";
+    StopPlayer();
+    BASS_Free();
 }
 
 // The real output path: the window on the default device, which is the PulseAudio null sink.

@@ -122,6 +122,8 @@ TEST(WindowProgram, HelpVersionAndWrongUsageNeedNoWindowAndNoDisplayIsOneLine) {
         {"version", {QStringLiteral("--version")}, QString(), 0, QStringLiteral("tolvane "), {}},
         {"unknown option", {QStringLiteral("--verbose")}, QStringLiteral("offscreen"), 2, QString(),
          QStringLiteral("tolvane: Unknown option 'verbose'.\nTry 'tolvane --help'.\n")},
+        {"two file names", {QStringLiteral("a.smp"), QStringLiteral("b.smp")}, QStringLiteral("offscreen"), 2, QString(),
+         QStringLiteral("tolvane: Takes one file name; 'b.smp' is one too many.\nTry 'tolvane --help'.\n")},
         {"no display", {}, QString(), 1, QString(),
          QStringLiteral("tolvane: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n")},
         {"no X display", {}, QStringLiteral("xcb"), 1, QString(),

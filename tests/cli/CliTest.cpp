@@ -249,8 +249,11 @@ TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
         {{S("convert"), S("--to"), S("wav"), S("x.wav")}, 2, S("--to lleva smp o mp3")},
         {{S("convert"), S("--force=yes"), S("x.wav")}, 2, S("no lleva valor")},
         {{S("convert"), S("x.wav"), S("--key")}, 2, S("necesita un valor")},
-        {{S("convert"), S("x.wav")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
-        {{S("convert"), S("missing.mp3")}, 1, Spanish(Text::SELECTED_FILE_DONT_EXISTS)},
+        // The file given is named: a name with neither extension, a folder, a missing file.
+        {{S("convert"), S("x.wav")}, 2, S("x.wav: ") + Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
+        {{S("convert"), File("")}, 1, File("") + S(": ") + Spanish(Text::CLI_IS_A_FOLDER)},
+        {{S("convert"), S("--to"), S("mp3"), File("")}, 1, File("") + S(": ") + Spanish(Text::CLI_IS_A_FOLDER)},
+        {{S("convert"), S("missing.mp3")}, 1, S("missing.mp3: ") + Spanish(Text::SELECTED_FILE_DONT_EXISTS)},
         {{S("batch"), File("")}, 2, Spanish(Text::CONVERTION_TYPE_NOT_SELECTED)},
         {{S("batch"), S("--to"), S("mp3"), S("nofolder")}, 1, Spanish(Text::SOURCE_DIR_NOT_FOUND)},
         {{S("key"), S("extra")}, 2, S("operando de más 'extra'")},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tolvane-cli play, end to end on the "no sound" device, in a program folder of its own.
 #include "CliFixture.h"
+#include "TestSupport.h"
 #include "ToneFiles.h"
 
 #include <QElapsedTimer>
@@ -79,4 +80,18 @@ TEST_F(PlayCommand, FilesThatCannotBePlayedEndWithTheLayersErrorText) {
         EXPECT_EQ(result.status, 1) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(result.err.contains(c.text)) << result.err.toStdString();
     }
+}
+
+// No sound server and no device: one line in plain words, and none of ALSA's own error lines (an
+// empty ALSA configuration has no default device on any machine).
+TEST_F(PlayCommand, WithoutAnyOutputItSaysSoInPlainWordsAndAlsaKeepsQuiet) {
+    WriteAll(File("empty.conf"), "");
+    WriteAll(File("noise.mp3"), QByteArray(8192, '\x5A'));
+    const ScopedEnvironment pulse("PULSE_SERVER", QFile::encodeName(S("unix:") + File("no-server")));
+    const ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
+    const ScopedEnvironment alsa("ALSA_CONFIG_PATH", QFile::encodeName(File("empty.conf")));
+    const Result result = Run({S("play"), File("noise.mp3")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, S("tolvane-cli: No hay salida de sonido: no se encontró un servidor de sonido ni un "
+                            "dispositivo de audio.\n"));
 }

@@ -41,6 +41,11 @@ protected:
         return QDir(File(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // What a warning adds when another key fits: the key and the command that uses it.
+    static QString KeyNote(const QString& key, const QString& command) {
+        return S(" La llave %1 sí lo desencripta en MP3. Para usarla: tolvane-cli %2").arg(key, command);
+    }
+
     static QString Spanish(Text entry) {
         TLanguage language;
         GetDefaultLanguage(language);
@@ -58,7 +63,11 @@ TEST_F(WrongKeyTest, ConvertWarnsWithoutChangingTheConversionAndStrictWritesNoth
 
     result = Run({S("convert"), S("--key"), S("other.key"), S("song.smp"), S("wrong.mp3")});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, Program + S("wrong.mp3") + ResultWarning + u'\n');
+    // The key in force fits where the one given does not.
+    EXPECT_EQ(result.err, Program + S("wrong.mp3") + ResultWarning +
+                              KeyNote(File("HexKey.key"),
+                                      S("convert --force --key %1 song.smp wrong.mp3").arg(File("HexKey.key"))) +
+                              u'\n');
     EXPECT_EQ(ReadAll(File("wrong.mp3")), TransformedBytes(Other, ReadAll(File("song.smp")), false));
 
     // Scrambling a file that is scrambled already.
@@ -70,7 +79,10 @@ TEST_F(WrongKeyTest, ConvertWarnsWithoutChangingTheConversionAndStrictWritesNoth
     const QStringList before = Names();
     result = Run({S("convert"), S("--strict"), S("--key"), S("other.key"), S("song.smp"), S("strict.mp3")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, Program + S("strict.mp3") + ResultWarning + NotWritten + u'\n');
+    EXPECT_EQ(result.err, Program + S("strict.mp3") + ResultWarning +
+                              KeyNote(File("HexKey.key"),
+                                      S("convert --force --key %1 song.smp strict.mp3").arg(File("HexKey.key"))) +
+                              NotWritten + u'\n');
     result = Run({S("convert"), S("--strict"), S("--to"), S("smp"), S("song.smp"), S("strict.smp")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, Program + S("song.smp") + SourceWarning + NotWritten + u'\n');
@@ -237,7 +249,8 @@ TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
         QString error;
     } cases[] = {
         {{S("--key"), S("other.key"), S("song.smp")},
-         S("tolvane-cli: song.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)\n")},
+         S("tolvane-cli: song.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
+             KeyNote(File("HexKey.key"), S("play --key %1 song.smp").arg(File("HexKey.key"))) + u'\n'},
         {{S("noise.smp")},
          S("tolvane-cli: noise.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)\n")},
         {{S("noise.mp3")}, S("tolvane-cli: noise.mp3: No se le pudo dar play (unsupported file format)\n")},
@@ -246,6 +259,72 @@ TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
         const Result result = Run(QStringList{S("play"), S("--device"), S("0")} + c.arguments);
         EXPECT_EQ(result.status, 1) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(result.err, c.error);
+    }
+}
+// A result that does not look like MP3 names a kept key that fits and the command that uses it;
+// that command gives the MP3. Play names it too.
+TEST_F(WrongKeyTest, ConvertAndPlayNameAKeptKeyThatFitsAndHowToUseIt) {
+    ASSERT_TRUE(QDir().mkpath(File("keys")));
+    const QString kept = File("keys/HexKey-20250101-101010.key");
+    WriteAll(kept, KeyFileOf(Other));
+    WriteAll(File("keys/HexKey-20250202-101010.key"), KeyFileOf(Third));
+    WriteScrambled("other.smp", Other);
+    const QString command = S("convert --force --key %1 other.smp out.mp3").arg(kept);
+    Result result = Run({S("convert"), S("other.smp"), S("out.mp3")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Program + S("out.mp3") + ResultWarning + KeyNote(kept, command) + u'\n');
+    EXPECT_NE(ReadAll(File("out.mp3")), song);
+
+    result = Run(command.split(u' '));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, QString());
+    EXPECT_EQ(ReadAll(File("out.mp3")), song);
+
+    result = Run({S("play"), S("--device"), S("0"), S("other.smp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        result.err,
+        S("tolvane-cli: other.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
+            KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
+
+    // No key fits: the warning alone.
+    WriteScrambled("lost.smp", Unknown);
+    result = Run({S("convert"), S("lost.smp"), S("lost.mp3")});
+    EXPECT_EQ(result.err, Program + S("lost.mp3") + ResultWarning + u'\n');
+}
+
+// Scrambling with a key that changes nothing writes a copy of the MP3: the command says so, and
+// --strict refuses before anything is written.
+TEST_F(WrongKeyTest, AKeyThatChangesNothingIsPointedOutAndStrictRefusesIt) {
+    const QString warning = Program + Spanish(Text::KEY_CHANGES_NOTHING) + u'\n';
+    for (const QByteArray& key : {QByteArray("[XOR]\r\nKEY=\r\n[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n"),
+                                  QByteArray("[XOR]\r\nKEY=0,0\r\n[ROTATE]\r\nKIND=1\r\nTIME=0\r\nCOUNT=8\r\n")}) {
+        SCOPED_TRACE(key.toStdString());
+        WriteAll(File("empty.key"), key);
+        QFile::remove(File("copy.smp"));
+        Result result = Run({S("convert"), S("--key"), S("empty.key"), S("song.mp3"), S("copy.smp")});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, warning);
+        EXPECT_EQ(ReadAll(File("copy.smp")), song);
+
+        const QStringList before = Names();
+        result = Run({S("convert"), S("--strict"), S("--key"), S("empty.key"), S("song.mp3"), S("strict.smp")});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, Program + Spanish(Text::KEY_CHANGES_NOTHING) + NotWritten + u'\n');
+        EXPECT_EQ(Names(), before) << "nothing written";
+
+        ASSERT_TRUE(QDir().mkpath(File("music")));
+        WriteAll(File("music/a.mp3"), song);
+        result = Run({S("batch"), S("--force"), S("--key"), S("empty.key"), S("--to"), S("smp"), S("music")});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, warning);
+        EXPECT_EQ(ReadAll(File("music/a.smp")), song);
+
+        // Unscrambling with it, and scrambling with a key that changes something, say nothing of it.
+        result = Run({S("convert"), S("--force"), S("--key"), S("empty.key"), S("copy.smp"), S("back.mp3")});
+        EXPECT_EQ(result.err, QString());
+        result = Run({S("convert"), S("--force"), S("song.mp3"), S("changed.smp")});
+        EXPECT_EQ(result.err, QString());
     }
 }
 } // namespace

@@ -212,6 +212,13 @@ SYSTEM_EMLINK=Demasiados enlaces
 SYSTEM_ENAMETOOLONG=Nombre de archivo demasiado largo
 NOT_DURABLE=El archivo se escribió, pero podría no sobrevivir a un corte de energía. %s
 KEYS_FOLDER_NOT_PRIVATE=La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna llave ahí y la llave no se cambió.
+KEY_ITEM_TOO_LARGE=\'%s\' pasa de 255: cada número de la llave va de 0 a 255.
+KEY_CHANGES_NOTHING_PROMPT=Esta llave no cambia nada: los archivos .smp serían iguales a sus MP3.\r\n¿Guardarla de todos modos?
+KEY_CHANGES_NOTHING=La llave en uso no cambia nada: los archivos .smp quedan iguales a sus MP3.
+KEY_FITS=La llave %s sí lo desencripta en MP3.
+CLI_USE_KEY=Para usarla: %s
+CLI_IS_A_FOLDER=es una carpeta; batch convierte los archivos de una carpeta.
+NO_AUDIO_OUTPUT=No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -270,7 +277,9 @@ TEST(Language, DefaultsAndKeys) {
         if (i <= int(Text::LANGUAGE_FILE_NO_TEXTS)) {
             EXPECT_EQ(language.Texts[i].count(u"%s"_s), placeholders.value(entry, hasPlaceholder ? 1 : 0)) << i;
         }
-        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED) << i;
+        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s),
+                  i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED || entry == Text::KEY_CHANGES_NOTHING_PROMPT)
+            << i;
     }
     EXPECT_EQ(language[Text::mnuConfig_CAPTION], u"Configuraci\u00F3n"_s);
     EXPECT_EQ(language[Text::OVERWRITE_PROMPT],

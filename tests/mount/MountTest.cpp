@@ -251,23 +251,30 @@ TEST_F(MountTest, AVanishedFileFailsWithItsOwnErrorWhileTheRestIsServed) {
     EXPECT_EQ(ReadPath(Bytes("view/sub/Deep.mp3")), m_plain);
 }
 
-TEST_F(MountTest, EachWayOfEndingUnmountsAndExitsZero) {
+// A signal ends the view with 128 + its number, as it ends every command; an unmount from outside is
+// a normal end.
+TEST_F(MountTest, EachWayOfEndingUnmountsWithItsExitStatus) {
     struct Case {
         const char* way;
         std::function<void(const RunningMount&)> end;
+        int status;
+    };
+    const auto send = [](int signal) {
+        return [signal](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), signal); };
     };
     const Case cases[] = {
-        {"Ctrl-C", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGINT); }},
-        {"SIGTERM", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGTERM); }},
-        {"SIGHUP", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGHUP); }},
-        {"SIGQUIT", [](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), SIGQUIT); }},
+        {"Ctrl-C", send(SIGINT), 130},
+        {"SIGTERM", send(SIGTERM), 143},
+        {"SIGHUP", send(SIGHUP), 129},
+        {"SIGQUIT", send(SIGQUIT), 131},
         {"fusermount3 -u",
          [this](const RunningMount&) {
              QProcess unmount;
              unmount.start(S("fusermount3"), {S("-u"), File("view")});
              ASSERT_TRUE(unmount.waitForFinished(30000));
              EXPECT_EQ(unmount.exitCode(), 0) << unmount.readAllStandardError().toStdString();
-         }},
+         },
+         0},
     };
     for (const Case& c : cases) {
         auto mount = Mount();
@@ -275,7 +282,7 @@ TEST_F(MountTest, EachWayOfEndingUnmountsAndExitsZero) {
         ASSERT_EQ(ReadPath(Bytes("view/Song.mp3")), m_plain) << c.way;
         c.end(*mount);
         const Result result = mount->Finish();
-        EXPECT_EQ(result.status, 0) << c.way << ": " << result.err.toStdString();
+        EXPECT_EQ(result.status, c.status) << c.way << ": " << result.err.toStdString();
         EXPECT_TRUE(result.err.isEmpty()) << c.way << ": " << result.err.toStdString();
         EXPECT_FALSE(IsMountPoint(File("view"))) << c.way;
         EXPECT_EQ(Names(Bytes("view")), std::vector<QByteArray>{}) << c.way;

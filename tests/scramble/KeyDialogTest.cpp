@@ -2,6 +2,7 @@
 // The key dialog driven directly: its controls, reading and writing key files, saving and loading,
 // and the refusal of a key that could not be read back.
 #include "AppError.h"
+#include "Codec.h"
 #include "IniFile.h"
 #include "KeyFile.h"
 #include "KeyFrm.h"
@@ -306,6 +307,68 @@ TEST_F(KeyDialogTest, OkRefusesAKeyThatCouldNotBeReadBack) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(ReadAll(KeyFilePath()), stored);
+    }
+}
+
+// An item above 255 would be stored and read back as its low byte: OK refuses it, naming it. A key
+// file that holds one still loads as it always did.
+TEST_F(KeyDialogTest, OkRefusesAnItemAbove255NamingIt) {
+    const QByteArray stored = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1,2\r\n";
+    for (const char* item : {"300", "0x100", "256"}) {
+        SCOPED_TRACE(item);
+        WriteKey(stored);
+        const auto dialog = Open();
+        Get<QPlainTextEdit>(*dialog, "memKey").setPlainText(S("1\n") + S(item) + S("\n255"));
+        Click(*dialog, "btnOK");
+        const ScriptedDialogs::Shown& shown = dialogs.History().back();
+        EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::Kind::Message);
+        EXPECT_EQ(shown.icon, Dialogs::Icon::Error);
+        EXPECT_EQ(shown.text, u"'"_s + S(item) + u"' pasa de 255: cada número de la llave va de 0 a 255."_s);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ReadAll(KeyFilePath()), stored);
+    }
+    WriteKey("[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=300,255\r\n");
+    LoadAlgorithm();
+    EXPECT_EQ(Algorithm()->Key, (std::vector<std::uint8_t>{0x2C, 0xFF}));
+}
+
+// A key that changes nothing (no key byte other than 0, no rotation that moves a bit) is stored only
+// when the question is answered yes; a key that changes something asks nothing.
+TEST_F(KeyDialogTest, OkAsksBeforeStoringAKeyThatChangesNothing) {
+    const QByteArray stored = "[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1,2\r\n";
+    const struct {
+        const char* lines;
+        int kind;
+        int count;
+        bool asks;
+    } cases[] = {
+        {"", 0, 0, true},  {"0\n0x00", 0, 0, true}, {"", 1, 8, true},   {"", 2, 0, true},
+        {"", 1, 3, false}, {"0\n1", 0, 0, false},   {"1", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.lines) + " kind " + std::to_string(c.kind) + " count " +
+                         std::to_string(c.count) + (yes ? " yes" : " no"));
+            WriteKey(stored);
+            const auto dialog = Open();
+            Get<QPlainTextEdit>(*dialog, "memKey").setPlainText(S(c.lines));
+            Get<TRadioGroup>(*dialog, "rgRotate").setItemIndex(c.kind);
+            Get<QSpinBox>(*dialog, "seTimes").setValue(c.count);
+            const std::size_t before = dialogs.History().size();
+            if (c.asks)
+                dialogs.AnswerQuestion(yes);
+            Click(*dialog, "btnOK");
+            ASSERT_EQ(dialogs.History().size(), before + (c.asks ? 1 : 0));
+            if (c.asks) {
+                const ScriptedDialogs::Shown& shown = dialogs.History().back();
+                EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::Kind::Question);
+                EXPECT_EQ(shown.text, u"Esta llave no cambia nada: los archivos .smp serían iguales a sus MP3.\r\n"
+                                      u"¿Guardarla de todos modos?"_s);
+            }
+            const bool stores = !c.asks || yes;
+            EXPECT_EQ(dialog->result() == QDialog::Accepted, stores);
+            EXPECT_EQ(ReadAll(KeyFilePath()) != stored, stores);
+        }
     }
 }
 
