@@ -124,7 +124,7 @@ LevellingCopy::LevellingCopy(const QString& fileName) : m_fileName(fileName) {
     if (error != 0)
         CannotCopy(error);
     if (mp3)
-        m_frames = sniffer.Verdict() == Mp3Verdict::NotMp3 ? 0 : sniffer.FramesChecked();
+        m_frames = sniffer.Verdict() == Mp3Verdict::NotMp3 ? 0 : sniffer.Ended().frames;
 }
 
 LevellingCopy::~LevellingCopy() {
@@ -156,7 +156,7 @@ void LevellingCopy::PutInPlace(const QString& program) {
     if (error != 0)
         ThrowFileError(FileError::Read, PathFromBytes(path), error);
     // A file that was no MP3 to begin with cannot be shown to hold the same audio.
-    if (m_frames && (*m_frames == 0 || sniffer.Verdict() == Mp3Verdict::NotMp3 || sniffer.FramesChecked() != *m_frames))
+    if (m_frames && (*m_frames == 0 || sniffer.Verdict() == Mp3Verdict::NotMp3 || sniffer.Ended().frames != *m_frames))
         throw AppError(QStringLiteral("%1 did not leave the same MP3 audio; the file was left as it was.").arg(program),
                        {"GAIN_DAMAGED", {}, {program}});
     replacement.Commit();

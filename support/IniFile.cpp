@@ -213,12 +213,11 @@ void IniFile::WriteContent(const QByteArray& content, FileAccess access) {
         file.Write(content);
         file.Commit();
     } catch (const AppError& error) {
-        // Written, but its folder's flush failed: said as it is. Any other failure is this file's write error.
-        if (qstrcmp(error.entry().key, "NOT_DURABLE") == 0)
+        // Written, but its folder's flush failed, or no system error behind it: said as it is. Any
+        // other failure is this file's write error.
+        if (qstrcmp(error.entry().key, "NOT_DURABLE") == 0 || error.entry().error == 0)
             throw;
-        const QString cause = error.entry().arguments.value(0);
-        throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(m_fileName), cause),
-                       {"UNABLE_TO_WRITE", m_fileName, {cause}});
+        ThrowWriteError(m_fileName, error.entry().error);
     }
     m_content = content;
     m_exists = true;

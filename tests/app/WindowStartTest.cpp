@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
@@ -191,13 +192,14 @@ TEST_F(WindowTest, AnErrorInTheKeyFileIsShownAndTheLaterStepsStillRun) {
 TEST_F(WindowTest, ABrokenKeyFileIsLeftAsItIsAcrossStarts) {
     const QByteArray broken = "[XOR]\r\nKEY=0xZZ,banana\r\n";
     WriteAll(File("HexKey.key"), broken);
-    for (int start = 0; start < 2; ++start) {
-        dialogs.AnswerFile(File("spa.lan"));
+    // The first start asks for the language first; each start then tells what is wrong with the key.
+    dialogs.AnswerFile(File("spa.lan"));
+    for (int start = 1; start <= 2; ++start) {
         const auto window = Start();
-        ASSERT_FALSE(dialogs.History().empty());
-        EXPECT_EQ(dialogs.History()[0].icon, Dialogs::Icon::Error);
-        EXPECT_TRUE(dialogs.History()[0].text.startsWith(File("HexKey.key")))
-            << dialogs.History()[0].text.toStdString();
+        const auto keyErrors = std::count_if(dialogs.History().begin(), dialogs.History().end(), [&](const auto& shown) {
+            return shown.icon == Dialogs::Icon::Error && shown.text.startsWith(File("HexKey.key"));
+        });
+        EXPECT_EQ(keyErrors, start);
         EXPECT_EQ(ReadAll(File("HexKey.key")), broken);
         EXPECT_FALSE(QFileInfo::exists(File("keys")));
     }
@@ -210,7 +212,7 @@ TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenIsShownAndTheLanguageStillOpe
     Start();
     ASSERT_EQ(dialogs.History().size(), 2u);
     EXPECT_EQ(dialogs.History()[0].text,
-              QStringLiteral("Unable to write to ") + File("tolvane.ini") + QStringLiteral(". Es un directorio."));
+              QStringLiteral("Cannot open file \"") + File("tolvane.ini") + QStringLiteral("\". Es un directorio."));
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
 }
 
@@ -291,7 +293,7 @@ TEST_F(WindowTest, AnInstalledWindowWhoseUserFolderCannotBeCreatedNamesItAndStil
     EXPECT_EQ(dialogs.History()[0].text, user + QStringLiteral(": No se puede crear la carpeta. No es un directorio."));
     EXPECT_EQ(dialogs.History()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     EXPECT_EQ(dialogs.History()[2].text,
-              QStringLiteral("Unable to write to ") + user + QStringLiteral("/HexKey.key. No es un directorio."));
+              QStringLiteral("Cannot open file \"") + user + QStringLiteral("/HexKey.key\". No es un directorio."));
     window->show();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Convertidor SMP <-> MP3")); // the built-in language

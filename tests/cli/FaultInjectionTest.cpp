@@ -3,6 +3,7 @@
 // that cannot be listed; and key files that cannot be loaded.
 #include "CliFixture.h"
 #include "CrashPoints.h"
+#include "Language.h"
 #include "ToneFiles.h"
 
 #include <QDir>
@@ -44,11 +45,11 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheKeyNeverChangesTheKeyNorTheOutput) {
     const struct {
         QString call;
         int error;
-        QString reason; // the open's or the read's entry
+        QString message; // the open's or the read's error
         int calls;      // of that system call on the key file in one run: one open, two reads (the second at its end)
-    } faults[] = {{S("openat"), EACCES, S("No se puede abrir el archivo."), 1},
-                  {S("openat"), EPERM, S("No se puede abrir el archivo."), 1},
-                  {S("read"), EIO, S("No se puede leer el archivo."), 2}};
+    } faults[] = {{S("openat"), EACCES, S("Cannot open file \"%1\". %2"), 1},
+                  {S("openat"), EPERM, S("Cannot open file \"%1\". %2"), 1},
+                  {S("read"), EIO, S("Cannot read file \"%1\". %2"), 2}};
     for (const auto& fault : faults) {
         for (const int when : {1, 2, 3}) {
             SCOPED_TRACE(QString(fault.call + u" " + QString::number(when)).toStdString());
@@ -61,9 +62,8 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheKeyNeverChangesTheKeyNorTheOutput) {
                               {S("convert"), S("a.mp3"), S("a.smp")});
             if (when <= fault.calls) {
                 EXPECT_EQ(result.status, 1);
-                EXPECT_EQ(
-                    result.err,
-                    S("tolvane-cli: %1: %2 %3\n").arg(File("HexKey.key"), fault.reason, S(std::strerror(fault.error))));
+                EXPECT_EQ(result.err, S("tolvane-cli: ") + fault.message.arg(File("HexKey.key"), SystemReason(fault.error)) +
+                                          u'\n');
                 EXPECT_FALSE(QFile::exists(File("a.smp")));
             } else {
                 EXPECT_EQ(result.status, 0) << result.err.toStdString();
@@ -87,8 +87,7 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheSettingsIsAnErrorNamingThem) {
                                             {S("key")});
         if (when == 1) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, S("tolvane-cli: %1: No se puede abrir el archivo. %2\n")
-                                      .arg(File("tolvane.ini"), S(std::strerror(EACCES))));
+            EXPECT_EQ(result.err, S("tolvane-cli: Cannot open file \"%1\". %2\n").arg(File("tolvane.ini"), SystemReason(EACCES)));
         } else {
             EXPECT_EQ(result.status, 0) << result.err.toStdString();
         }

@@ -249,7 +249,7 @@ TEST_F(WrongKeyTest, PlaySuggestsAWrongKeyOnlyWhenTheUnscrambledStartIsNoMp3) {
         QString error;
     } cases[] = {
         {{S("--key"), S("other.key"), S("song.smp")},
-         S("tolvane-cli: song.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
+         S("tolvane-cli: song.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)") +
              KeyNote(File("HexKey.key"), S("play --key %1 song.smp").arg(File("HexKey.key"))) + u'\n'},
         {{S("noise.smp")},
          S("tolvane-cli: noise.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)\n")},
@@ -284,7 +284,7 @@ TEST_F(WrongKeyTest, ConvertAndPlayNameAKeptKeyThatFitsAndHowToUseIt) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(
         result.err,
-        S("tolvane-cli: other.smp: No se le pudo dar play (formato de archivo no admitido) (¿clave equivocada?)") +
+        S("tolvane-cli: other.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)") +
             KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
 
     // No key fits: the warning alone.

@@ -123,7 +123,7 @@ TEST_F(FileConverterTest, AFailedFolderFlushSaysTheFileWasWritten) {
     } catch (const AppError& error) {
         EXPECT_EQ(error.text(),
                   u"The file \"" + File("a.smp") + u"\" was written but may not survive a power loss. " + Cause(EIO));
-        EXPECT_EQ(MessageOf(error), File("a.smp") + u": " + FormatText(MessageText(Text::NOT_DURABLE), Cause(EIO)));
+        EXPECT_EQ(MessageOf(error), FormatText(MessageText(Text::NOT_DURABLE), {File("a.smp"), SystemReason(EIO)}));
     }
     EXPECT_EQ(ReadAll(File("a.smp")).size(), 5000);
 }
