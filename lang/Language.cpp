@@ -107,8 +107,6 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "CLI_NOT_LEVELLED"}, u"No se normalizó: %s"},
     {{"MESSAGES", "CLI_WRONG_KEY"}, u"(¿clave equivocada?)"},
     {{"MESSAGES", "CLI_STDOUT_FAILED"}, u"No se puede escribir en la salida estándar. %s"},
-    {{"MESSAGES", "CLI_REKEYED"}, u"reencriptado con la clave nueva"},
-    {{"MESSAGES", "CLI_REKEY_ALREADY_DONE"}, u"ya está encriptado con la clave nueva; se omite"},
     {{"MESSAGES", "CLI_REKEY_NOT_FITTING"}, u"la clave anterior no lo desencripta en MP3; se deja como está"},
     {{"MESSAGES", "CLI_REKEY_SUMMARY"},
      u"Reencriptados: %s. Ya hechos: %s. No encajan con la clave anterior: %s. Fallidos: %s."},

@@ -71,6 +71,9 @@ void RekeyFiles(const QStringList& files, const TAlgorithm& from, const TAlgorit
     const TLanguage& language = CurrentLanguage();
     ProgressLevel level(int(files.size()), language[Text::CONVERTING_FILES], 3, language[Text::PLEASE_WAIT], false);
     for (const QString& file : files) {
+        // A file the keys are only probed for never reaches a conversion's own stop.
+        if (Interrupted())
+            throw OperationInterrupted();
         try {
             switch (RekeyFile(file, from, to)) {
             case RekeyOutcome::Rescrambled:
@@ -84,8 +87,6 @@ void RekeyFiles(const QStringList& files, const TAlgorithm& from, const TAlgorit
                 tally.lines.append(AboutFile(file, Message(Text::CLI_REKEY_NOT_FITTING)));
                 break;
             }
-        } catch (const OperationInterrupted&) {
-            throw;
         } catch (const AppError& error) {
             // The file is left as it was; the others are still re-scrambled.
             ++tally.failed;

@@ -126,6 +126,7 @@ TEST_F(RekeyTest, SignalLeavesEachFileWholeAndARunAgainFinishes) {
         ::kill(pid_t(process.processId()), SIGTERM);
     const Result first = Finish(process);
     EXPECT_TRUE(first.status == 0 || first.status == 128 + SIGTERM) << first.status;
+    EXPECT_TRUE(first.out.startsWith(S("Reencriptados: "))) << "the summary, also after the signal";
     const auto check = [&](const QMap<QString, QByteArray>& tree, bool allDone) {
         EXPECT_EQ(tree.size(), Files) << "no temporary or plain file left";
         for (int i = 0; i < Files; ++i) {
