@@ -133,7 +133,8 @@ private:
 
 // Copies source into destination chunk by chunk, each chunk passed through transform, under one
 // progress level of ProgressStepsFor steps; beforeCommit runs once the copy is complete, before the
-// destination is replaced. The file replaces itself when guardSource is false.
+// destination is replaced. With guardSource false the file replaces itself: the replacement is
+// given no source to refuse (no file has inode 0), and the source stays open on the old file.
 template <typename Transform>
 void CopyThrough(const QString& source, const QString& destination, bool guardSource, Transform&& transform,
                  const std::function<void()>& beforeCommit) {
