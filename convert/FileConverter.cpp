@@ -130,15 +130,21 @@ private:
     bool m_stream = false; // a pipe or a device, read up to its end
 };
 
-} // namespace
-
-void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
+// Copies source into destination chunk by chunk, each chunk passed through transform, under one
+// progress level of ProgressStepsFor steps; beforeCommit runs once the copy is complete, before the
+// destination is replaced. With guardSource false the file replaces itself: the replacement is
+// given no source to refuse (no file has inode 0), and the source stays open on the old file.
+template <typename Transform>
+void CopyThrough(const QString& source, const QString& destination, bool guardSource, Transform&& transform,
+                 const std::function<void()>& beforeCommit) {
     SourceFile input(AbsolutePath(source));
-    ReplacementFile output(AbsolutePath(destination), input.Info());
+    struct stat guard = input.Info();
+    if (!guardSource) {
+        guard.st_dev = 0;
+        guard.st_ino = 0;
+    }
+    ReplacementFile output(AbsolutePath(destination), guard);
     output.Reserve(input.Info().st_size);
-    const AlgorithmSnapshot settings = Algorithm();
-    std::int32_t keyPosition = 0;
-    Mp3Sniffer sniffer;
     {
         const ProgressSteps steps = ProgressStepsFor(input.Info().st_size);
         ProgressLevel level(steps.count, CurrentLanguage()[Text::CONVERTING_FILE], 3, MessageText(Text::PLEASE_WAIT),
@@ -148,11 +154,7 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
         qint64 stepped = 0;
         for (std::size_t got; (got = input.ReadNext(buffer, std::size_t(ChunkSize), position)) > 0;) {
             StopWhenTerminating();
-            if (scramble)
-                sniffer.Feed({buffer, got});
-            TransformBuffer(*settings, buffer, got, keyPosition, scramble);
-            if (!scramble)
-                sniffer.Feed({buffer, got});
+            transform(buffer, got);
             output.Write(buffer, got);
             position += qint64(got);
             for (const qint64 blocks = Blocks(position, steps.bytesPerStep); stepped < blocks; ++stepped)
@@ -160,9 +162,40 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
         }
         StopWhenTerminating();
     }
-    if (hooks.mp3Side)
-        hooks.mp3Side(source, destination, sniffer.Verdict() != Mp3Verdict::NotMp3);
+    if (beforeCommit)
+        beforeCommit();
     output.Commit();
+}
+} // namespace
+
+void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks) {
+    const AlgorithmSnapshot settings = Algorithm();
+    std::int32_t keyPosition = 0;
+    Mp3Sniffer sniffer;
+    CopyThrough(
+        source, destination, true,
+        [&](unsigned char* data, std::size_t size) {
+            if (scramble)
+                sniffer.Feed({data, size});
+            TransformBuffer(*settings, data, size, keyPosition, scramble);
+            if (!scramble)
+                sniffer.Feed({data, size});
+        },
+        [&] {
+            if (hooks.mp3Side)
+                hooks.mp3Side(source, destination, sniffer.Verdict() != Mp3Verdict::NotMp3);
+        });
+}
+
+void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgorithm& to) {
+    std::int32_t fromPosition = 0;
+    std::int32_t toPosition = 0;
+    CopyThrough(path, path, false,
+                [&](unsigned char* data, std::size_t size) {
+                    TransformBuffer(from, data, size, fromPosition, false);
+                    TransformBuffer(to, data, size, toPosition, true);
+                },
+                {});
 }
 
 ProgressSteps ProgressStepsFor(qint64 size) {

@@ -26,6 +26,13 @@ struct ConvertHooks {
 // "Cannot write file "%s". %s", each with the full path and the system's description of the cause.
 void ConvertFileCore(const QString& source, const QString& destination, bool scramble, const ConvertHooks& hooks = {});
 
+struct TAlgorithm;
+// Re-scrambles a file in place from the settings from to the settings to, in one pass: each chunk is
+// unscrambled and scrambled again in memory, so the plain content never reaches the disk. The file
+// is replaced as ConvertFileCore replaces a destination (complete or not at all, nothing left over),
+// with the same progress level, errors and stop at the next chunk when the program is ending.
+void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgorithm& to);
+
 // The progress of converting a file of size bytes: count steps of bytesPerStep bytes (the last one
 // may be shorter). A step is one 1024-byte block while their number fits an int; a file of 2 TiB or
 // more takes steps of a whole number of blocks, so that the count still fits.

@@ -82,6 +82,7 @@ tolvane_test_program(cli
         LevellingBatchTest.cpp
         NormalizeTest.cpp
         PlayTest.cpp
+        RekeyTest.cpp
         WrongKeyTest.cpp
     LIBRARIES cli scramble test_sound
     DEPENDS tolvane-cli bass_sndfile)

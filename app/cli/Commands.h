@@ -26,4 +26,5 @@ CliCommand BatchCommand();
 CliCommand KeyCommand();
 CliCommand PlayCommand();
 CliCommand CheckCommand();
+CliCommand RekeyCommand();
 CliCommand MountCommand();

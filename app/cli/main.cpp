@@ -17,7 +17,7 @@ const QString Program = QStringLiteral("tolvane-cli");
 const QString Version = QStringLiteral(TOLVANE_VERSION);
 
 std::vector<CliCommand> Commands() {
-    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(),
+    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(), RekeyCommand(),
 #ifdef TOLVANE_WITH_MOUNT
             MountCommand()
 #endif
