@@ -155,7 +155,7 @@ TEST_F(RekeyTest, FromAndToKeyFilesAndTheRefusalWithoutAKeptKey) {
     const QStringList lines = SortedLines(result.err);
     ASSERT_EQ(lines.size(), 2) << result.err.toStdString();
     EXPECT_TRUE(
-        lines[0].startsWith(S("tolvane-cli: %1: No se puede abrir el archivo. ").arg(File("music/missing.smp"))))
+        lines[0].startsWith(S("tolvane-cli: Cannot open file \"%1\". ").arg(File("music/missing.smp"))))
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], S("tolvane-cli: music/a.smp") + NotFitting);
     EXPECT_EQ(ReadAll(File("music/older.smp")), TransformedBytes(Unknown, songB, true));
