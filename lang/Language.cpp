@@ -205,7 +205,8 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "SYSTEM_EIO"}, u"Error de entrada/salida"},
     {{"MESSAGES", "SYSTEM_EMLINK"}, u"Demasiados enlaces"},
     {{"MESSAGES", "SYSTEM_ENAMETOOLONG"}, u"Nombre de archivo demasiado largo"},
-    {{"MESSAGES", "NOT_DURABLE"}, u"El archivo \"%s\" se escribió, pero podría no sobrevivir a un corte de energía. %s"},
+    {{"MESSAGES", "NOT_DURABLE"},
+     u"El archivo \"%s\" se escribió, pero podría no sobrevivir a un corte de energía. %s"},
     {{"MESSAGES", "KEYS_FOLDER_NOT_PRIVATE"},
      u"La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna "
      u"llave ahí y la llave no se cambió."},

@@ -118,15 +118,36 @@ TEST(WindowProgram, HelpVersionAndWrongUsageNeedNoWindowAndNoDisplayIsOneLine) {
         QString outStart;
         QString error;
     } cases[] = {
-        {"help", {QStringLiteral("--help")}, QString(), 0, QStringLiteral("Usage: tolvane [options] [--] [FILE]\n"), {}},
+        {"help",
+         {QStringLiteral("--help")},
+         QString(),
+         0,
+         QStringLiteral("Usage: tolvane [options] [--] [FILE]\n"),
+         {}},
         {"version", {QStringLiteral("--version")}, QString(), 0, QStringLiteral("tolvane "), {}},
-        {"unknown option", {QStringLiteral("--verbose")}, QStringLiteral("offscreen"), 2, QString(),
+        {"unknown option",
+         {QStringLiteral("--verbose")},
+         QStringLiteral("offscreen"),
+         2,
+         QString(),
          QStringLiteral("tolvane: Unknown option 'verbose'.\nTry 'tolvane --help'.\n")},
-        {"two file names", {QStringLiteral("a.smp"), QStringLiteral("b.smp")}, QStringLiteral("offscreen"), 2, QString(),
+        {"two file names",
+         {QStringLiteral("a.smp"), QStringLiteral("b.smp")},
+         QStringLiteral("offscreen"),
+         2,
+         QString(),
          QStringLiteral("tolvane: Takes one file name; 'b.smp' is one too many.\nTry 'tolvane --help'.\n")},
-        {"no display", {}, QString(), 1, QString(),
+        {"no display",
+         {},
+         QString(),
+         1,
+         QString(),
          QStringLiteral("tolvane: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n")},
-        {"no X display", {}, QStringLiteral("xcb"), 1, QString(),
+        {"no X display",
+         {},
+         QStringLiteral("xcb"),
+         1,
+         QString(),
          QStringLiteral("tolvane: cannot open a window: no X display (DISPLAY is not set).\n")},
     };
     for (const auto& c : cases) {
@@ -145,9 +166,11 @@ TEST(WindowProgram, HelpVersionAndWrongUsageNeedNoWindowAndNoDisplayIsOneLine) {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.why;
         EXPECT_EQ(process.exitCode(), c.status) << c.why;
         const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        EXPECT_TRUE(out.startsWith(c.outStart) && (c.outStart.isEmpty() == out.isEmpty())) << c.why << ": " << out.toStdString();
+        EXPECT_TRUE(out.startsWith(c.outStart) && (c.outStart.isEmpty() == out.isEmpty()))
+            << c.why << ": " << out.toStdString();
         EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), c.error) << c.why;
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("tolvane")})
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("tolvane")})
             << c.why << ": nothing written beside the program";
     }
 }

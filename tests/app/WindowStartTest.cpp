@@ -196,9 +196,10 @@ TEST_F(WindowTest, ABrokenKeyFileIsLeftAsItIsAcrossStarts) {
     dialogs.AnswerFile(File("spa.lan"));
     for (int start = 1; start <= 2; ++start) {
         const auto window = Start();
-        const auto keyErrors = std::count_if(dialogs.History().begin(), dialogs.History().end(), [&](const auto& shown) {
-            return shown.icon == Dialogs::Icon::Error && shown.text.startsWith(File("HexKey.key"));
-        });
+        const auto keyErrors =
+            std::count_if(dialogs.History().begin(), dialogs.History().end(), [&](const auto& shown) {
+                return shown.icon == Dialogs::Icon::Error && shown.text.startsWith(File("HexKey.key"));
+            });
         EXPECT_EQ(keyErrors, start);
         EXPECT_EQ(ReadAll(File("HexKey.key")), broken);
         EXPECT_FALSE(QFileInfo::exists(File("keys")));

@@ -46,7 +46,7 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheKeyNeverChangesTheKeyNorTheOutput) {
         QString call;
         int error;
         QString message; // the open's or the read's error
-        int calls;      // of that system call on the key file in one run: one open, two reads (the second at its end)
+        int calls;       // of that system call on the key file in one run: one open, two reads (the second at its end)
     } faults[] = {{S("openat"), EACCES, S("Cannot open file \"%1\". %2"), 1},
                   {S("openat"), EPERM, S("Cannot open file \"%1\". %2"), 1},
                   {S("read"), EIO, S("Cannot read file \"%1\". %2"), 2}};
@@ -62,8 +62,8 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheKeyNeverChangesTheKeyNorTheOutput) {
                               {S("convert"), S("a.mp3"), S("a.smp")});
             if (when <= fault.calls) {
                 EXPECT_EQ(result.status, 1);
-                EXPECT_EQ(result.err, S("tolvane-cli: ") + fault.message.arg(File("HexKey.key"), SystemReason(fault.error)) +
-                                          u'\n');
+                EXPECT_EQ(result.err, S("tolvane-cli: ") +
+                                          fault.message.arg(File("HexKey.key"), SystemReason(fault.error)) + u'\n');
                 EXPECT_FALSE(QFile::exists(File("a.smp")));
             } else {
                 EXPECT_EQ(result.status, 0) << result.err.toStdString();
@@ -87,7 +87,8 @@ TEST_F(FaultInjectionTest, ARefusedReadOfTheSettingsIsAnErrorNamingThem) {
                                             {S("key")});
         if (when == 1) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, S("tolvane-cli: Cannot open file \"%1\". %2\n").arg(File("tolvane.ini"), SystemReason(EACCES)));
+            EXPECT_EQ(result.err,
+                      S("tolvane-cli: Cannot open file \"%1\". %2\n").arg(File("tolvane.ini"), SystemReason(EACCES)));
         } else {
             EXPECT_EQ(result.status, 0) << result.err.toStdString();
         }

@@ -49,9 +49,10 @@ protected:
 
     // Waits until the stand-in has started count programs (and, when given, a file exists).
     void WaitForStarts(QProcess& process, int count, const QString& file = {}) const {
-        EXPECT_TRUE(WaitWhileRunning(process, [&] {
-            return StandInGain::Started(Log()).size() >= count && (file.isEmpty() || QFile::exists(file));
-        })) << "the batch never started " << count << " levellings";
+        EXPECT_TRUE(WaitWhileRunning(
+            process,
+            [&] { return StandInGain::Started(Log()).size() >= count && (file.isEmpty() || QFile::exists(file)); }))
+            << "the batch never started " << count << " levellings";
     }
 
     // The songs levelled are levelled completely, the others untouched; converted only when

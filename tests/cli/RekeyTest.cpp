@@ -154,8 +154,7 @@ TEST_F(RekeyTest, FromAndToKeyFilesAndTheRefusalWithoutAKeptKey) {
     EXPECT_EQ(result.out, Summary(1, 0, 1, 1));
     const QStringList lines = SortedLines(result.err);
     ASSERT_EQ(lines.size(), 2) << result.err.toStdString();
-    EXPECT_TRUE(
-        lines[0].startsWith(S("tolvane-cli: Cannot open file \"%1\". ").arg(File("music/missing.smp"))))
+    EXPECT_TRUE(lines[0].startsWith(S("tolvane-cli: Cannot open file \"%1\". ").arg(File("music/missing.smp"))))
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], S("tolvane-cli: music/a.smp") + NotFitting);
     EXPECT_EQ(ReadAll(File("music/older.smp")), TransformedBytes(Unknown, songB, true));

@@ -282,10 +282,9 @@ TEST_F(WrongKeyTest, ConvertAndPlayNameAKeptKeyThatFitsAndHowToUseIt) {
 
     result = Run({S("play"), S("--device"), S("0"), S("other.smp")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(
-        result.err,
-        S("tolvane-cli: other.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)") +
-            KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
+    EXPECT_EQ(result.err,
+              S("tolvane-cli: other.smp: No se le pudo dar play (unsupported file format) (¿clave equivocada?)") +
+                  KeyNote(kept, S("play --key %1 other.smp").arg(kept)) + u'\n');
 
     // No key fits: the warning alone.
     WriteScrambled("lost.smp", Unknown);
