@@ -10,17 +10,12 @@
 # Usage: bench/cli_check.sh [BIN_DIR]   (default build/bin; RUNS, FILES adjust)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 bin_dir=${1:-build/bin}
 runs=${RUNS:-11}
 files=${FILES:-1000}
-[ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
-command -v lame >/dev/null || bash scripts/install-deps.sh
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 # A program folder of its own, with its own key file.
-cp "$bin_dir/tolvane-cli" "$work/"
-cli="$work/tolvane-cli"
+program_folder "$bin_dir"
 "$cli" key >/dev/null
 printf '[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=1,2,3\r\n' >"$work/one.key"
 printf '[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=9\r\n' >"$work/two.key"
@@ -35,7 +30,6 @@ for ((i = 0; i < files; ++i)); do cp "$work/song.smp" "$work/files/$i.smp"; done
 list=("$work"/files/*.smp)
 cat "${list[@]}" >/dev/null # warm the page cache
 
-source bench/timing.sh
 show() { # label, series
     printf '%-26s median %s, fastest %s\n' "$1:" "$(ms "$(tr ' ' '\n' <<<"$2" | median)")" \
         "$(ms "$(tr ' ' '\n' <<<"$2" | fastest)")"

@@ -11,13 +11,7 @@ cd "$(dirname "$0")/.."
 source bench/timing.sh
 bin_dir=${1:-build/bin}
 runs=${RUNS:-5}
-[ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
-command -v lame >/dev/null || bash scripts/install-deps.sh
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp "$bin_dir/tolvane-cli" "$work/"
-cli="$work/tolvane-cli"
+program_folder "$bin_dir"
 "$cli" key >/dev/null
 sox -R -n -r 44100 -c 2 "$work/tone.wav" synth 2 sine 440 vol 0.5
 lame --quiet -b 128 "$work/tone.wav" "$work/tone.mp3"

@@ -13,17 +13,12 @@
 # Usage: bench/cli_rekey.sh [BIN_DIR]   (default build/bin; RUNS, FILES adjust)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/timing.sh
 bin_dir=${1:-build/bin}
 runs=${RUNS:-5}
 files=${FILES:-200}
-[ -x "$bin_dir/tolvane-cli" ] || { echo "no tolvane-cli in $bin_dir (build it first)" >&2; exit 1; }
-command -v lame >/dev/null || bash scripts/install-deps.sh
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 # A program folder of its own; the key in force is the first of the two keys.
-cp "$bin_dir/tolvane-cli" "$work/"
-cli="$work/tolvane-cli"
+program_folder "$bin_dir"
 printf '[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n[XOR]\r\nKEY=60,126,20,169\r\n' >"$work/HexKey.key"
 cp "$work/HexKey.key" "$work/a.key"
 printf '[ROTATE]\r\nKIND=1\r\nTIME=1\r\nCOUNT=3\r\n[XOR]\r\nKEY=1,255,16,200\r\n' >"$work/b.key"
@@ -41,7 +36,6 @@ done
 list=("$work"/files/*.smp)
 cat "${list[@]}" >/dev/null # warm the page cache
 
-source bench/timing.sh
 
 convert_each() { # key file
     local file

@@ -34,3 +34,15 @@ compare() {
         "$(ratio "$ours_fastest" "$base_fastest")"
     [ "$goal" = - ] && echo || echo " (goal <= $goal)"
 }
+
+# A scratch folder (work, removed at exit) holding a copy of tolvane-cli from the given build folder
+# (cli), a program folder of its own; lame is installed when missing.
+# Usage: program_folder BIN_DIR
+program_folder() {
+    [ -x "$1/tolvane-cli" ] || { echo "no tolvane-cli in $1 (build it first)" >&2; exit 1; }
+    command -v lame >/dev/null || bash scripts/install-deps.sh
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    cp "$1/tolvane-cli" "$work/"
+    cli="$work/tolvane-cli"
+}
