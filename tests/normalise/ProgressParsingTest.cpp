@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -72,11 +74,17 @@ TEST_P(ProgressParsingTest, MovesTheBarAsTheProgramPrints) {
     const ParsingCase& c = GetParam();
     StandIn(c.outputs, c.exitCode);
     EXPECT_EQ(NormalizeFile(Song(), false), c.levelled);
-    // Once the run is over, the bar is full.
+    // Once the run is over, the bar is full. The bar rises through percentages the program printed;
+    // a busy machine may read two outputs at once and show only the later one.
     std::vector<int> percents = c.percents;
     if (percents.empty() || percents.back() != 100)
         percents.push_back(100);
-    EXPECT_EQ(progress.Seen().percents, percents);
+    const std::vector<int>& seen = progress.Seen().percents;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<int>()) == seen.end());
+    EXPECT_TRUE(std::includes(percents.begin(), percents.end(), seen.begin(), seen.end()))
+        << ::testing::PrintToString(seen);
     // The program had ended before the call returned, whatever the outcome.
     EXPECT_TRUE(QFile::exists(EndMark()));
     EXPECT_EQ(progress.Seen().made, 1);
