@@ -90,8 +90,14 @@ bool CancelShown(const TMzkfrmProgress& progress) {
     auto* cancel = progress.findChild<QPushButton*>(S("btnCancelar"));
     return cancel && cancel->isVisible() && cancel->isEnabled();
 }
+// The desktop gives a new window the keyboard (the offscreen platform has no window manager to do it
+// when another window asked for it last).
 bool HasKeyboard(const TMzkfrmProgress& progress) {
-    return CancelShown(progress) && QApplication::activeWindow() == &progress;
+    if (!CancelShown(progress))
+        return false;
+    if (QApplication::activeWindow() != &progress)
+        const_cast<TMzkfrmProgress&>(progress).activateWindow();
+    return QApplication::activeWindow() == &progress;
 }
 void ClickCancel(TMzkfrmProgress& progress) {
     ASSERT_TRUE(CancelShown(progress));
