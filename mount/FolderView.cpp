@@ -286,9 +286,11 @@ void FolderView::RecordOpen(NodeId node, const std::shared_ptr<const UniqueFd>& 
         if (!opened->keepCache && (!entry.opened || now.changed >= entry.cached.changed)) {
             if (changed)
                 changed();
+            entry.changedSinceOpened = entry.opened;
             entry.cached = now;
             entry.opened = true;
         }
+        opened->bypassCache = entry.changedSinceOpened;
     }
     std::erase_if(entry.openings, [](const std::weak_ptr<const UniqueFd>& open) { return open.expired(); });
     entry.openings.push_back(fd);

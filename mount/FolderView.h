@@ -55,6 +55,11 @@ struct OpenedFile {
     // Whether the pages the kernel has cached for the node still hold the file's bytes: the file
     // is unchanged (inode, size, times) since the node was last opened.
     bool keepCache = false;
+    // Whether reads should bypass the kernel's cache: the file has changed since the view first
+    // opened it. Pages and sizes the kernel took from reads that began before a change can reach
+    // its cache after the change was seen, so a file that changes is read from the disk at every
+    // read from then on; a file that never changes keeps the kernel's cache.
+    bool bypassCache = false;
 };
 
 // A name the kernel may still know that no longer leads to its node (the file went, or its inode
@@ -141,6 +146,7 @@ private:
         std::shared_ptr<const UniqueFd> folder; // a folder's own descriptor (O_PATH); null for others
         Signature cached;                       // the file as it was when the node was last opened
         bool opened = false;
+        bool changedSinceOpened = false; // a later open found the file changed
         // The real entry of each open of the node while it is open (all the same entry).
         std::vector<std::weak_ptr<const UniqueFd>> openings;
     };

@@ -201,6 +201,7 @@ void Open(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
         return;
     }
     info->keep_cache = opened.keepCache;
+    info->direct_io = opened.bypassCache;
     info->fh = served.files.Keep(std::move(opened.file));
     if (fuse_reply_open(request, info) != 0)
         served.files.Close(info->fh);

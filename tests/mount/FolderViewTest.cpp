@@ -311,27 +311,29 @@ TEST_F(FolderViewTest, AnInodeNumberGivenToALaterFileGetsANewNodeAndTheOldNameIs
     EXPECT_EQ(ReadAt(*file, 100, 0), QByteArray::fromStdString("the new file " + recycled));
 }
 
-TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchanged) {
+TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchangedAndAChangedFileIsReadFromTheDisk) {
     const auto view = View(ViewDirection::ToMp3);
     const NodeId node = Walk(*view, "sub/song.mp3");
     struct Step {
         const char* what;
         std::function<void()> change;
         bool keepCache;
+        bool bypassCache;
     };
     const QByteArray other = Transformed(RandomBytes(m_plain.size(), 9), true);
     const Step steps[] = {
-        {"first open", [] {}, false},
-        {"unchanged", [] {}, true},
-        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false},
-        {"unchanged again", [] {}, true},
-        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false},
+        {"first open", [] {}, false, false},
+        {"unchanged", [] {}, true, false},
+        {"rewritten in place, same size", [&] { WriteAll(Path("sub/song.SMP"), other); }, false, true},
+        {"unchanged again", [] {}, true, true},
+        {"cut shorter", [&] { WriteAll(Path("sub/song.SMP"), other.left(10)); }, false, true},
     };
     for (const Step& step : steps) {
         step.change();
         OpenedFile opened;
         ASSERT_EQ(view->OpenFile(node, opened), 0) << step.what;
         EXPECT_EQ(opened.keepCache, step.keepCache) << step.what;
+        EXPECT_EQ(opened.bypassCache, step.bypassCache) << step.what;
     }
 }
 

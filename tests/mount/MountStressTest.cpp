@@ -88,14 +88,15 @@ protected:
     }
 
     // Eight readers read the files through the view while write(file, generation) changes one at a
-    // time; the writer waits for two reads after each change, so that many reads have no write
-    // during them and names are read soon after a change. Every read is checked for being the file's own; whole says
-    // that every read must be a whole generation (a replaced file never shows half-written).
+    // time; after each change the writer waits until two reads have begun and ended with no write
+    // during them, so that every change is checked by quiet reads however busy the machine is,
+    // while the other readers meet the changes half done. Every read is checked for being the
+    // file's own; whole says that every read must be a whole generation (a replaced file never
+    // shows half-written).
     RaceResult Race(const std::function<void(int file, int generation)>& write, bool whole) {
         constexpr int Readers = 8;
-        constexpr int ReadsEach = 300;
-        constexpr int ReadsPerWrite = 2;
-        constexpr int Writes = Readers * ReadsEach / ReadsPerWrite;
+        constexpr int Writes = 1200;
+        constexpr int QuietReadsPerWrite = 2;
         std::array<std::atomic<int>, FileCount> latest;
         for (int file = 0; file < FileCount; ++file) {
             WriteAll(File(S("music/") + QString::fromLatin1(FileName(file))), Generation(file, file));
@@ -106,10 +107,9 @@ protected:
             return {};
         std::atomic<int> started{0};
         std::atomic<int> finished{0};
+        std::atomic<bool> written{false};
         std::mutex mutex;
         std::condition_variable readDone;
-        int reads = 0;
-        int readersLeft = Readers;
         RaceResult result;
 
         std::thread writer([&] {
@@ -120,15 +120,16 @@ protected:
                 latest[file] = generation;
                 ++finished;
                 std::unique_lock lock(mutex);
-                const int target = reads + ReadsPerWrite;
-                readDone.wait(lock, [&] { return reads >= target || readersLeft == 0; });
+                const int target = result.quietReads + QuietReadsPerWrite;
+                readDone.wait(lock, [&] { return result.quietReads >= target; });
             }
+            written = true;
         });
         std::vector<std::thread> readers;
         for (int reader = 0; reader < Readers; ++reader) {
             readers.emplace_back([&, reader] {
                 std::mt19937 random(static_cast<unsigned>(reader));
-                for (int i = 0; i < ReadsEach; ++i) {
+                while (!written) {
                     const int file = std::uniform_int_distribution<int>(0, FileCount - 1)(random);
                     const int startedBefore = started.load();
                     const int finishedBefore = finished.load();
@@ -161,12 +162,8 @@ protected:
                         if (quiet && !(isGeneration && shownFile == file && shownGeneration == expected))
                             result.Note(result.quietWrong, what);
                     }
-                    ++reads;
                     readDone.notify_all();
                 }
-                const std::lock_guard lock(mutex);
-                --readersLeft;
-                readDone.notify_all();
             });
         }
         for (std::thread& reader : readers)
@@ -179,7 +176,7 @@ protected:
 };
 
 void ExpectExactReads(const RaceResult& result) {
-    EXPECT_GT(result.quietReads, result.reads / 10) << "too few reads without a write to check";
+    EXPECT_GT(result.quietReads, 0) << "no read without a write during it to check";
     EXPECT_EQ(result.foreign, 0) << result.first;
     EXPECT_EQ(result.notAGeneration, 0) << result.first;
     EXPECT_EQ(result.quietWrong, 0) << result.first;
