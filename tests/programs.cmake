@@ -71,9 +71,13 @@ tolvane_test_program(audio
     LIBRARIES audio audio_ui scramble test_sound
     DEPENDS bass_sndfile)
 
+# The command line run in the test's process and as a process, for its tests and the view's.
+add_library(test_cli_fixture STATIC cli/CliFixture.cpp cli/CliFixture.h)
+target_link_libraries(test_cli_fixture PUBLIC test_common cli)
+target_compile_options(test_cli_fixture PRIVATE ${TOLVANE_TEST_CODE_OPTIONS})
+
 tolvane_test_program(cli
     SOURCES
-        CliFixture.h
         CliOptionsTest.cpp
         CliTest.cpp
         CrashPointTest.cpp
@@ -84,7 +88,7 @@ tolvane_test_program(cli
         PlayTest.cpp
         RekeyTest.cpp
         WrongKeyTest.cpp
-    LIBRARIES cli scramble test_sound
+    LIBRARIES test_cli_fixture scramble test_sound
     DEPENDS tolvane-cli bass_sndfile)
 
 tolvane_test_program(app
@@ -119,5 +123,5 @@ else()
 endif()
 tolvane_test_program(mount
     SOURCES ${mount_tests}
-    LIBRARIES mount convert scramble test_sound
+    LIBRARIES mount convert scramble test_sound test_cli_fixture
     DEPENDS tolvane-cli)

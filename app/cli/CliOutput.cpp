@@ -7,8 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+CliStreams& Streams() {
+    static CliStreams streams;
+    return streams;
+}
+
 // Returns false when the stream did not take the whole text.
 bool Print(std::FILE* stream, QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -20,14 +26,30 @@ bool Print(std::FILE* stream, QString text) {
 }
 } // namespace
 
+const CliStreams& OutputStreams() {
+    return Streams();
+}
+
+ScopedCliStreams::ScopedCliStreams(const CliStreams& streams) : m_previous(Streams()) {
+    Streams() = streams;
+}
+
+ScopedCliStreams::~ScopedCliStreams() {
+    Streams() = m_previous;
+}
+
+bool ErrorsToTerminal() {
+    return ::isatty(::fileno(OutputStreams().err)) == 1;
+}
+
 void PrintMessage(const QString& text) {
     // What a command prints is its result: output that is lost is an error, not a success.
-    if (!Print(stdout, text))
+    if (!Print(OutputStreams().out, text))
         throw AppError(Message(Text::CLI_STDOUT_FAILED, {SystemReason(errno)}));
 }
 
 void PrintError(const QString& text) {
-    Print(stderr, QStringLiteral("tolvane-cli: ") + text);
+    Print(OutputStreams().err, QStringLiteral("tolvane-cli: ") + text);
 }
 
 QString Message(Text entry, const QStringList& arguments) {

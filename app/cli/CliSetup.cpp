@@ -34,6 +34,7 @@ QString& LoadedLanguageFile() {
 void LoadMessagesLanguage() {
     // The built-in texts stand until a language file is read, so an error meanwhile is told in them.
     GetDefaultLanguage(CurrentLanguage());
+    LoadedLanguageFile().clear();
     const StartLanguage start = FindStartLanguage();
     if (start.path.isEmpty())
         return;

@@ -20,7 +20,10 @@ struct CliCommand {
     std::function<int(const CliOptions& options)> run;
 };
 
-// The commands, one file each; main.cpp lists them in its table.
+// The commands of tolvane-cli in the order the help lists them (CommandRegistry.cpp).
+std::vector<CliCommand> Commands();
+
+// The commands, one file each; CommandRegistry.cpp lists them.
 CliCommand ConvertCommand();
 CliCommand BatchCommand();
 CliCommand KeyCommand();

@@ -88,8 +88,9 @@ void ShowStatus(const QString& name, HSTREAM stream) {
     const QString line = QStringLiteral("\r%1  %2 / %3  [%4%5]\033[K")
                              .arg(name, Time(position), total, QString(filled, u'#'), QString(BarWidth - filled, u'.'));
     const QByteArray bytes = PathForDisplay(line).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::FILE* errors = OutputStreams().err;
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), errors);
+    std::fflush(errors);
 }
 
 int Play(const CliOptions& options) {
@@ -101,7 +102,7 @@ int Play(const CliOptions& options) {
         if (!ok)
             throw UsageError(Message(Text::CLI_INVALID_DEVICE, {options.Value(QStringLiteral("device"))}));
     }
-    const bool show = !options.Has(QStringLiteral("quiet")) && ::isatty(STDERR_FILENO);
+    const bool show = !options.Has(QStringLiteral("quiet")) && ErrorsToTerminal();
     InstallInterruptHandler();
     const AudioSession session(device);
     for (const QString& path : files) {
@@ -113,7 +114,7 @@ int Play(const CliOptions& options) {
             std::this_thread::sleep_for(Tick);
         }
         if (show)
-            std::fputs("\r\033[K", stderr);
+            std::fputs("\r\033[K", OutputStreams().err);
         if (Interrupted())
             return InterruptedStatus();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TerminalProgress.h"
 
+#include "CliOutput.h"
 #include "Interrupt.h"
 #include "PathBytes.h"
 
@@ -16,7 +17,8 @@ constexpr int DefaultWidth = 80;
 
 int TerminalWidth() {
     winsize size{};
-    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : DefaultWidth;
+    const int terminal = ::fileno(OutputStreams().err);
+    return ::ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : DefaultWidth;
 }
 
 int Percent(qint64 position, int steps) {
@@ -25,8 +27,9 @@ int Percent(qint64 position, int steps) {
 
 void Write(const QString& text) {
     const QByteArray bytes = PathForDisplay(text).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::FILE* stream = OutputStreams().err;
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 // Moves the cursor to the start of the first of the lines shown.
@@ -110,6 +113,6 @@ void TerminalProgressWindow::Erase() {
 }
 
 void InstallTerminalProgress(bool quiet) {
-    const bool draw = !quiet && ::isatty(STDERR_FILENO);
+    const bool draw = !quiet && ErrorsToTerminal();
     SetProgressWindowFactory([draw] { return std::make_unique<TerminalProgressWindow>(draw); });
 }

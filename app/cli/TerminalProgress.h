@@ -7,8 +7,8 @@
 #include <chrono>
 #include <vector>
 
-// The command line's progress presenter: one line per open level on standard error, redrawn at
-// most ten times a second, erased when the window closes. When drawing is off (standard error is
+// The command line's progress presenter: one line per open level on the error stream, redrawn at
+// most ten times a second, erased when the window closes. When drawing is off (that stream is
 // no terminal, or --quiet) it only keeps the levels. Its cancel is Ctrl-C (see Interrupt.h).
 class TerminalProgressWindow final : public ProgressWindow {
 public:

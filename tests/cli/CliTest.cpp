@@ -104,7 +104,7 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
     ASSERT_TRUE(QFile::setPermissions(File("locked.key"), {}));
     // The program folder is open to everyone, so that a superuser's run can go on as "nobody".
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
-    const Result result = Run({S("key"), S("--key"), File("locked.key")}, [] {
+    const Result result = RunProcess({S("key"), S("--key"), File("locked.key")}, [] {
         constexpr uid_t nobody = 65534;
         if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(99);
@@ -118,7 +118,7 @@ TEST_F(CliTest, AnUnreadableKeyFileIsAnOpenError) {
 TEST_F(CliTest, AnUnreadableKeyInForceIsAnOpenError) {
     ASSERT_TRUE(QFile::setPermissions(File("HexKey.key"), {}));
     ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
-    const Result result = Run({S("key")}, [] {
+    const Result result = RunProcess({S("key")}, [] {
         constexpr uid_t nobody = 65534;
         if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(99);
@@ -172,7 +172,7 @@ TEST_F(CliTest, KeyFileErrorsNameTheFile) {
 }
 
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
-    const Result result = Run({S("key")}, [] {
+    const Result result = RunProcess({S("key")}, [] {
         const int full = ::open("/dev/full", O_WRONLY);
         if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
             ::_exit(99);
@@ -272,6 +272,19 @@ TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
     }
 }
 
+// The program itself ends with the status of the run and prints what the run prints.
+TEST_F(CliTest, TheProgramEndsWithTheStatusOfTheRun) {
+    for (const QStringList& arguments :
+         {QStringList{S("key")}, QStringList{S("convert"), S("missing.mp3")}, QStringList{S("play-it")}}) {
+        const Result inProcess = Run(arguments);
+        const Result program = RunProcess(arguments);
+        EXPECT_EQ(program.status, inProcess.status) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(program.out, inProcess.out);
+        EXPECT_EQ(program.err, inProcess.err);
+    }
+    EXPECT_EQ(RunProcess({S("play-it")}).status, 2);
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     Result result = Run({S("--help")});
     EXPECT_EQ(result.status, 0);
@@ -352,7 +365,7 @@ TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
 TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
     WriteAll(File("big.mp3"), RandomBytes(300 * 1024));
     WriteAll(File("big.smp"), "old");
-    const Result result = Run({S("convert"), S("--force"), S("big.mp3")}, [] {
+    const Result result = RunProcess({S("convert"), S("--force"), S("big.mp3")}, [] {
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
@@ -384,7 +397,7 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
         QStringList arguments{S("batch"), S("--force"), S("--to"), S("smp"), S("music")};
         if (quiet)
             arguments.append(S("--quiet"));
-        const Result result = Run(arguments, [slave] { ::dup2(slave, STDERR_FILENO); });
+        const Result result = RunProcess(arguments, [slave] { ::dup2(slave, STDERR_FILENO); });
         ::close(slave);
         ::fcntl(master, F_SETFL, O_NONBLOCK);
         const QString drawn = QString::fromLocal8Bit(TerminalOutput(master));
@@ -619,14 +632,9 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreUsedByteForByte) {
         }
         return content;
     };
+    CopiedProgram();
     const auto runShell = [&](const QString& command) {
-        QProcess process;
-        process.setProgram(S("/bin/sh"));
-        process.setArguments({S("-c"), command});
-        process.setWorkingDirectory(m_dir.path());
-        process.start();
-        EXPECT_TRUE(process.waitForStarted());
-        return Finish(process);
+        return ::RunProcess({.program = S("/bin/sh"), .arguments = {S("-c"), command}, .folder = m_dir.path()});
     };
     const QByteArray original = RandomBytes(5000);
     writeBytes("canci\xF3n.mp3", original);

@@ -70,7 +70,7 @@ TEST_F(CrashPointTest, ConvertReplacingAndTheFirstKeyOutliveAKillAtAnyCall) {
     ASSERT_EQ(result.size(), m_tone.size());
 
     CrashPointCase crashCase;
-    crashCase.program = File("tolvane-cli");
+    crashCase.program = CopiedProgram();
     crashCase.arguments = arguments;
     crashCase.rerun = arguments;
     crashCase.folder = m_dir.path();
@@ -119,7 +119,7 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
                           S("songs/y.mp3"), S("songs/y.smp"), S("tolvane-cli")};
 
     CrashPointCase crashCase;
-    crashCase.program = File("tolvane-cli");
+    crashCase.program = CopiedProgram();
     crashCase.arguments = {S("batch"), S("--to"), S("smp"), S("songs")};
     crashCase.rerun = {S("batch"), S("--to"), S("smp"), S("--force"), S("songs")};
     crashCase.folder = m_dir.path();

@@ -18,15 +18,11 @@ protected:
 
     // Runs tolvane-cli under strace with the faults that straceOptions inject.
     Result RunWithFaults(const QStringList& straceOptions, const QStringList& arguments) const {
-        QProcess process;
-        process.setProcessEnvironment(EnvironmentUnderStrace());
-        process.setProgram(S("strace"));
-        process.setArguments(QStringList{S("-o"), S("/dev/null")} + straceOptions +
-                             QStringList{S("--"), File("tolvane-cli")} + arguments);
-        process.setWorkingDirectory(m_dir.path());
-        process.start();
-        EXPECT_TRUE(process.waitForStarted());
-        Result result = Finish(process);
+        Result result = ::RunProcess({.program = S("strace"),
+                                      .arguments = QStringList{S("-o"), S("/dev/null")} + straceOptions +
+                                                   QStringList{S("--"), CopiedProgram()} + arguments,
+                                      .folder = m_dir.path(),
+                                      .environment = EnvironmentUnderStrace()});
         // strace tells which path it follows; the other lines are the program's.
         QStringList lines = result.err.split(u'\n');
         lines.removeIf([](const QString& line) { return line.contains(u"strace: Requested path"); });

@@ -52,26 +52,6 @@ QProcessEnvironment Environment(const QString& home, const QByteArray& all, cons
     return environment;
 }
 
-struct Output {
-    int status = -1;
-    QString out, err;
-};
-
-Output RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                  const QString& folder) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    Output output;
-    if (process.exitStatus() == QProcess::NormalExit)
-        output.status = process.exitCode();
-    output.out = QString::fromUtf8(process.readAllStandardOutput());
-    output.err = QString::fromUtf8(process.readAllStandardError());
-    return output;
-}
-
 // tolvane-cli installed under a temporary prefix, with the English file shipped (or not) and a
 // home of its own.
 class InstalledCli {
@@ -87,8 +67,11 @@ public:
     }
     QString Prefix() const { return m_dir.path() + S("/usr/"); }
     QString Home() const { return m_dir.path() + S("/home/"); }
-    Output Run(const QStringList& arguments, const QProcessEnvironment& environment) const {
-        return RunProgram(Prefix() + S("bin/tolvane-cli"), arguments, environment, m_dir.path());
+    CliResult Run(const QStringList& arguments, const QProcessEnvironment& environment) const {
+        return RunProcess({.program = Prefix() + S("bin/tolvane-cli"),
+                           .arguments = arguments,
+                           .folder = m_dir.path(),
+                           .environment = environment});
     }
 
 private:
@@ -118,7 +101,7 @@ TEST(CliLanguage, InstalledWithNothingRecordedTheLocaleChoosesTheLanguage) {
     for (const auto& c : cases) {
         const InstalledCli cli(c.englishShipped);
         const QProcessEnvironment environment = Environment(cli.Home(), c.all, c.messages, c.lang);
-        const Output output = cli.Run({S("convert"), S("missing.smp")}, environment);
+        const CliResult output = cli.Run({S("convert"), S("missing.smp")}, environment);
         EXPECT_EQ(output.status, 1) << c.why;
         EXPECT_EQ(output.err, S("tolvane-cli: missing.smp: ") + c.language[Text::SELECTED_FILE_DONT_EXISTS] + u'\n')
             << c.why;
@@ -132,7 +115,7 @@ TEST(CliLanguage, ARecordedLanguageBeatsTheLocale) {
     const QProcessEnvironment environment = Environment(cli.Home(), "", "", "es_MX.UTF-8");
     ASSERT_EQ(cli.Run({S("key")}, environment).status, 0); // the user's folder with the shipped files
     WriteAll(cli.Home() + S(".config/tolvane/tolvane.ini"), "[LANGUAGE]\r\nFILE=eng.lan\r\n");
-    const Output output = cli.Run({S("convert"), S("missing.smp")}, environment);
+    const CliResult output = cli.Run({S("convert"), S("missing.smp")}, environment);
     EXPECT_EQ(output.err, S("tolvane-cli: missing.smp: ") + EnglishTexts()[Text::SELECTED_FILE_DONT_EXISTS] + u'\n');
 }
 

@@ -90,7 +90,7 @@ TEST_F(PlayCommand, WithoutAnyOutputItSaysSoInPlainWordsAndAlsaKeepsQuiet) {
     const ScopedEnvironment pulse("PULSE_SERVER", QFile::encodeName(S("unix:") + File("no-server")));
     const ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
     const ScopedEnvironment alsa("ALSA_CONFIG_PATH", QFile::encodeName(File("empty.conf")));
-    const Result result = Run({S("play"), File("noise.mp3")});
+    const Result result = RunProcess({S("play"), File("noise.mp3")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, S("tolvane-cli: No hay salida de sonido: no se encontró un servidor de sonido ni un "
                             "dispositivo de audio.\n"));

@@ -357,7 +357,7 @@ TEST_F(MountTest, AMachineWithoutFuseIsToldSo) {
     // A mount namespace of its own whose /dev has no fuse device: nothing outside it changes.
     QProcess process;
     process.start(S("unshare"), {S("--mount"), S("--propagation"), S("private"), S("sh"), S("-c"),
-                                 S("mount -t tmpfs none /dev && exec \"$0\" mount \"$1\" \"$2\""), File("tolvane-cli"),
+                                 S("mount -t tmpfs none /dev && exec \"$0\" mount \"$1\" \"$2\""), CopiedProgram(),
                                  File("music"), File("view")});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The one way the tests run a program of ours as a process and read what it printed.
+
+// What a run gave.
+struct ProcessResult {
+    int status = -1; // -1: the program did not end normally
+    QString out;
+    QString err;
+};
+
+// A program run as a process: from folder, with environment (else the test's own); modifier runs
+// in the child before the program starts.
+struct ProcessRun {
+    QString program;
+    QStringList arguments;
+    QString folder;
+    std::optional<QProcessEnvironment> environment = {};
+    std::function<void()> modifier = {};
+};
+
+// Starts the program; the caller waits for it with FinishProcess.
+void StartProcess(QProcess& process, const ProcessRun& run);
+// Waits for the program to end, without a limit of time (CTest ends a test that hangs), and gives
+// its status and output.
+ProcessResult FinishProcess(QProcess& process);
+// Runs the program to its end.
+ProcessResult RunProcess(const ProcessRun& run);
