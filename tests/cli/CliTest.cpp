@@ -274,15 +274,22 @@ TEST_F(CliTest, WrongUsageAndMissingFilesGiveTheirStatuses) {
 
 // The program itself ends with the status of the run and prints what the run prints.
 TEST_F(CliTest, TheProgramEndsWithTheStatusOfTheRun) {
-    for (const QStringList& arguments :
-         {QStringList{S("key")}, QStringList{S("convert"), S("missing.mp3")}, QStringList{S("play-it")}}) {
-        const Result inProcess = Run(arguments);
-        const Result program = RunProcess(arguments);
-        EXPECT_EQ(program.status, inProcess.status) << arguments.join(u' ').toStdString();
-        EXPECT_EQ(program.out, inProcess.out);
-        EXPECT_EQ(program.err, inProcess.err);
+    const struct {
+        QStringList arguments;
+        int status;
+    } cases[] = {
+        {{S("key")}, 0},
+        {{S("convert"), S("missing.mp3")}, 1},
+        {{S("play-it")}, 2},
+    };
+    for (const auto& c : cases) {
+        const Result program = RunProcess(c.arguments);
+        EXPECT_EQ(program.status, c.status) << c.arguments.join(u' ').toStdString();
+        const Result inProcess = Run(c.arguments);
+        EXPECT_EQ(inProcess.status, program.status);
+        EXPECT_EQ(inProcess.out, program.out);
+        EXPECT_EQ(inProcess.err, program.err);
     }
-    EXPECT_EQ(RunProcess({S("play-it")}).status, 2);
 }
 
 TEST_F(CliTest, HelpAndVersion) {
