@@ -38,7 +38,7 @@ int Convert(const CliOptions& options) {
     const bool scramble = target == u".smp";
     NotMp3Files notMp3(options, scramble, {source});
     CheckScrambleKey(options, scramble);
-    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see main), and kills
+    // A signal meanwhile ends the copy at its next chunk (OperationInterrupted, see Dispatch.cpp), and kills
     // a levelling under way (its file stays as it was).
     ConvertLevelled({{source, destination}}, levelling,
                     [&](std::size_t) { ConvertFileCore(source, destination, scramble, ConversionHooks(notMp3)); });
