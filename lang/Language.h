@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 
+// The number of entries of the language table.
 inline constexpr int LanguageEntryCount = static_cast<int>(Text::Count);
 
 // One language: every text, copied by value.
