@@ -28,7 +28,7 @@ void CheckSharedDestinations(const QStringList& files) {
             throw AppError(
                 QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
                     .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)),
-                {"SHARED_DESTINATION", {}, {**found, source, destination}});
+                {Text::SHARED_DESTINATION, {}, {**found, source, destination}});
         sourceOf.insert(destination, &source);
     }
 }

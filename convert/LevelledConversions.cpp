@@ -269,7 +269,7 @@ NormalizeOutcome TryNormalizeFile(const QString& fileName, bool interactive) {
     try {
         if (ConvertLevelled({{fileName, {}}}, plan, {}) == BatchOutcome::Cancelled && outcome.levelled) {
             const QString cancelled = CurrentLanguage()[Text::CONVERTION_CANCELLED];
-            return {false, cancelled, {"CONVERTION_CANCELLED", {}, {}}};
+            return {false, cancelled, {Text::CONVERTION_CANCELLED, {}, {}}};
         }
     } catch (...) {
         return FailureOf(std::current_exception());

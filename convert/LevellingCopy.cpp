@@ -28,7 +28,7 @@ constexpr std::size_t ChunkSize = 256 * 1024;
 [[noreturn]] void CannotCopy(int error) {
     const QString cause = SystemText(error);
     throw AppError(QStringLiteral("Cannot give the file to the gain program. %1").arg(cause),
-                   {"GAIN_ARGUMENT", {}, {cause}});
+                   {Text::GAIN_ARGUMENT, {}, {cause}});
 }
 
 // Reads the whole of fd, handing each chunk to take; returns 0 or the error number.
@@ -97,7 +97,7 @@ LevellingCopy::LevellingCopy(const QString& fileName) : m_fileName(fileName) {
         CannotCopy(EINVAL);
     if (info.st_nlink > 1)
         throw AppError(QStringLiteral("It has other hard links; it was not levelled, so as not to split them."),
-                       {"GAIN_HARD_LINKS", {}, {}});
+                       {Text::GAIN_HARD_LINKS, {}, {}});
     m_folder = target.left(target.lastIndexOf('/') + 1);
     RemoveLeftCopies(m_folder);
 
@@ -158,6 +158,6 @@ void LevellingCopy::PutInPlace(const QString& program) {
     // A file that was no MP3 to begin with cannot be shown to hold the same audio.
     if (m_frames && (*m_frames == 0 || sniffer.Verdict() == Mp3Verdict::NotMp3 || sniffer.Ended().frames != *m_frames))
         throw AppError(QStringLiteral("%1 did not leave the same MP3 audio; the file was left as it was.").arg(program),
-                       {"GAIN_DAMAGED", {}, {program}});
+                       {Text::GAIN_DAMAGED, {}, {program}});
     replacement.Commit();
 }

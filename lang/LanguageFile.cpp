@@ -101,7 +101,7 @@ void ReadLanguageFile(const QString& fileName, TLanguage& language) {
     if (!content.bytes)
         throw unusable(content.error > 0
                            ? SystemReason(content.error)
-                           : MessageOf(FileErrorCause(content.error), FileErrorEntry(nullptr, {}, content.error)));
+                           : MessageOf(FileErrorCause(content.error), FileErrorEntry(std::nullopt, {}, content.error)));
     const IniFile file(fileName, std::move(*content.bytes));
     bool holdsTexts = false;
     for (const Text entry : FileOrder) {

@@ -47,7 +47,7 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
         const QString reason = SystemText(errno);
         throw AppError(
             QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(PathFromBytes(folder)), reason),
-            {"CANNOT_OPEN_FOLDER", PathFromBytes(folder), {reason}});
+            {Text::CANNOT_OPEN_FOLDER, PathFromBytes(folder), {reason}});
     }
     Node root;
     root.identity = {found.attributes.st_dev, found.attributes.st_ino, S_IFDIR, false};

@@ -17,7 +17,7 @@
 namespace {
 [[noreturn]] void RefuseFolder(const QString& folder, const QString& reason) {
     throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, reason),
-                   {"CANNOT_OPEN_FOLDER", folder, {reason}});
+                   {Text::CANNOT_OPEN_FOLDER, folder, {reason}});
 }
 
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
@@ -39,9 +39,8 @@ QString Canonical(const QString& path) {
 }
 } // namespace
 
-void RefuseMountPoint(const QString& mountPoint, const QString& reason, const char* entryKey) {
-    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason),
-                   {entryKey, mountPoint, {reason}});
+void RefuseMountPoint(const QString& mountPoint, const QString& reason, Text entry) {
+    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason), {entry, mountPoint, {reason}});
 }
 
 void CheckMountFolders(const QString& folder, const QString& mountPoint) {
@@ -60,10 +59,10 @@ void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     if (!S_ISDIR(attributes.st_mode))
         RefuseMountPoint(mountPoint, SystemText(ENOTDIR));
     if (!IsEmptyFolder(mountPoint))
-        RefuseMountPoint(mountPoint, QStringLiteral("The folder is not empty."), "MOUNT_POINT_NOT_EMPTY");
+        RefuseMountPoint(mountPoint, QStringLiteral("The folder is not empty."), Text::MOUNT_POINT_NOT_EMPTY);
     const QString shown = Canonical(folder);
     const QString at = Canonical(mountPoint);
     if (at == shown || at.startsWith(shown.endsWith(u'/') ? shown : shown + u'/'))
         RefuseMountPoint(mountPoint, QStringLiteral("The mount point lies inside the folder it would show."),
-                         "MOUNT_POINT_INSIDE");
+                         Text::MOUNT_POINT_INSIDE);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Text.h"
+
 #include <QString>
 
 // Checks a folder to show and the mount point to show it at, before anything is mounted: the
@@ -12,5 +14,4 @@ void CheckMountFolders(const QString& folder, const QString& mountPoint);
 
 // Raises the error that nothing can be mounted at the mount point, for the reason given (the
 // system's, or one of ours by its entry and English text).
-[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason,
-                                   const char* entryKey = "CANNOT_MOUNT");
+[[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason, Text entry = Text::CANNOT_MOUNT);

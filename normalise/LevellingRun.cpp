@@ -57,10 +57,10 @@ NormalizeOutcome Refused(bool interactive, Dialogs::Icon icon, const QString& te
 void CheckExit(const QProcess& process) {
     const QString name = QFileInfo(process.program()).fileName();
     if (process.exitStatus() != QProcess::NormalExit)
-        throw AppError(name + QStringLiteral(" ended abnormally"), {"GAIN_ENDED_ABNORMALLY", {}, {name}});
+        throw AppError(name + QStringLiteral(" ended abnormally"), {Text::GAIN_ENDED_ABNORMALLY, {}, {name}});
     if (process.exitCode() != 0)
         throw AppError(name + QStringLiteral(" ended with exit status %1").arg(process.exitCode()),
-                       {"GAIN_EXIT_STATUS", {}, {name, QString::number(process.exitCode())}});
+                       {Text::GAIN_EXIT_STATUS, {}, {name, QString::number(process.exitCode())}});
 }
 
 } // namespace
@@ -68,20 +68,20 @@ void CheckExit(const QProcess& process) {
 LevellingRun::LevellingRun(const QString& fileName, bool interactive) : m_fileName(fileName) {
     try {
         if (!IsExistingFile(fileName)) {
-            EndWith(NotLevelled(QStringLiteral("File not found"), {"FILE_NOT_FOUND", {}, {fileName}}));
+            EndWith(NotLevelled(QStringLiteral("File not found"), {Text::FILE_NOT_FOUND, {}, {fileName}}));
         } else if (IsReadOnly(fileName)) {
             EndWith(Refused(interactive, Dialogs::Icon::Warning,
                             QStringLiteral("El archivo ") + PathForDisplay(fileName) +
                                 QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."),
-                            {"GAIN_READ_ONLY", {}, {}}));
+                            {Text::GAIN_READ_ONLY, {}, {}}));
         } else if (const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
                    !program) {
             EndWith(NotLevelled(QStringLiteral("No gain program for this type of file"),
-                                {"GAIN_NO_PROGRAM_FOR_TYPE", {}, {}}));
+                                {Text::GAIN_NO_PROGRAM_FOR_TYPE, {}, {}}));
         } else if (const QString path = FindGainProgram(program->name); path.isEmpty()) {
             EndWith(Refused(interactive, Dialogs::Icon::None,
                             QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')',
-                            {"GAIN_PROGRAM_MISSING", {}, {program->name}}));
+                            {Text::GAIN_PROGRAM_MISSING, {}, {program->name}}));
         } else {
             m_command = QStringList{path} + program->options;
         }
@@ -118,7 +118,7 @@ void LevellingRun::Start(const QByteArray& folder, const QString& name) {
                          QIODevice::ReadOnly);
         if (!m_process->waitForStarted(-1)) {
             m_process.reset();
-            EndWith(NotLevelled(QStringLiteral("Could not execute command line!"), {"GAIN_NOT_STARTED", {}, {}}));
+            EndWith(NotLevelled(QStringLiteral("Could not execute command line!"), {Text::GAIN_NOT_STARTED, {}, {}}));
         }
     } catch (...) {
         m_process.reset();

@@ -72,9 +72,10 @@ enum class MissingValue { UseDefault, Refuse };
 void CheckPresent(const IniFile& file, const QByteArray& section, const QByteArray& key, MissingValue missing) {
     if (missing == MissingValue::UseDefault || file.ValueExists(section, key))
         return;
-    throw AppError(QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
-                       .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)),
-                   {"KEY_VALUE_MISSING", file.FileName(), {QString::fromLatin1(key), QString::fromLatin1(section)}});
+    throw AppError(
+        QStringLiteral("The key file \"%1\" has no value %2 in its section [%3].")
+            .arg(PathForDisplay(file.FileName()), QString::fromLatin1(key), QString::fromLatin1(section)),
+        {Text::KEY_VALUE_MISSING, file.FileName(), {QString::fromLatin1(key), QString::fromLatin1(section)}});
 }
 
 // KIND, TIME and COUNT: a value that does not convert counts as 0; the low 8 bits are kept.
@@ -160,8 +161,37 @@ bool IsKeyInForce(const QString& keyFile) {
     return AbsolutePath(keyFile) == AbsolutePath(KeyFilePath());
 }
 
+// A kept key's file name, spelled here alone: "HexKey-YYYYMMDD-HHMMSS.key" by the local time of the
+// replacement, with "-N" before ".key" for the N-th key kept in the same second (N from 2).
 const QString KeptKeyPrefix = QStringLiteral("HexKey-");
 const QString KeptKeyStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const QString KeptKeySuffix = QStringLiteral(".key");
+
+QString KeptKeyName(const QDateTime& moment, int copy) {
+    return KeptKeyPrefix + moment.toString(KeptKeyStampFormat) + (copy > 1 ? u'-' + QString::number(copy) : QString()) +
+           KeptKeySuffix;
+}
+
+// The pattern of KeptKeyName: the stamp has a digit wherever its format has a field letter.
+QRegularExpression KeptKeyNamePattern() {
+    QString stamp;
+    for (const QChar c : KeptKeyStampFormat)
+        stamp += c.isLetter() ? QStringLiteral("\\d") : QRegularExpression::escape(QString(c));
+    return QRegularExpression(u'^' + QRegularExpression::escape(KeptKeyPrefix) + u'(' + stamp +
+                              QStringLiteral(")(?:-(\\d+))?") + QRegularExpression::escape(KeptKeySuffix) + u'$');
+}
+
+// The moment and the copy number (1 for the first) that a kept key's file name holds; none for
+// another name.
+std::optional<std::pair<QDateTime, int>> ReadKeptKeyName(const QString& fileName) {
+    static const QRegularExpression name = KeptKeyNamePattern();
+    const QRegularExpressionMatch match = name.match(fileName);
+    const QDateTime moment =
+        match.hasMatch() ? QDateTime::fromString(match.captured(1), KeptKeyStampFormat) : QDateTime();
+    if (!moment.isValid())
+        return std::nullopt;
+    return std::pair(moment, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt());
+}
 
 // The folder of kept keys, made when missing; one that belongs to another user or that others may
 // write to is refused: what is kept there could be read or replaced by them.
@@ -176,17 +206,15 @@ QString PrivateKeptKeysFolder() {
         throw AppError(QStringLiteral("The folder \"%1\" is not private to you (another owner, or others may write "
                                       "to it); no key is kept there and the key was not changed.")
                            .arg(PathForDisplay(withoutSlash)),
-                       {"KEYS_FOLDER_NOT_PRIVATE", withoutSlash, {}});
+                       {Text::KEYS_FOLDER_NOT_PRIVATE, withoutSlash, {}});
     return folder;
 }
 
 // Writes the content to a new file in the folder of kept keys, named by the moment; returns its path.
 QString KeepKey(const QByteArray& content, const QDateTime& moment) {
     const QString folder = PrivateKeptKeysFolder();
-    const QString stamp = moment.toString(KeptKeyStampFormat);
     for (int copy = 1;; ++copy) {
-        const QString path = folder + KeptKeyPrefix + stamp + (copy > 1 ? u'-' + QString::number(copy) : QString()) +
-                             QStringLiteral(".key");
+        const QString path = folder + KeptKeyName(moment, copy);
         if (PathExists(path))
             continue;
         ReplacementFile kept(path, FileAccess::Private);
@@ -289,19 +317,14 @@ QString KeptKeysFolder() {
 }
 
 std::vector<KeptKey> KeptKeys() {
-    static const QRegularExpression name(QStringLiteral("^HexKey-(\\d{8}-\\d{6})(?:-(\\d+))?\\.key$"));
     struct Found {
         KeptKey key;
         int copy; // 1 for the first copy of its second, then 2, 3, ...
     };
     std::vector<Found> found;
     for (const QString& fileName : QDir(KeptKeysFolder()).entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch match = name.match(fileName);
-        const QDateTime replaced =
-            match.hasMatch() ? QDateTime::fromString(match.captured(1), KeptKeyStampFormat) : QDateTime();
-        if (replaced.isValid())
-            found.push_back(
-                {{KeptKeysFolder() + fileName, replaced}, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+        if (const auto read = ReadKeptKeyName(fileName))
+            found.push_back({{KeptKeysFolder() + fileName, read->first}, read->second});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.key.replaced != b.key.replaced ? a.key.replaced < b.key.replaced : a.copy < b.copy;

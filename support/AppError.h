@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Text.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
-// The language entry that says an error in the user's language: its key in the section MESSAGES
-// of the language table, the file the error is about (named before the text) and the texts that
-// fill its "%s" placeholders in order, followed by the system's description of an error number
-// when there is one (so that it is told in the language in use too). No key: the error has no entry.
+// The language entry that says an error in the user's language: the entry of the language table,
+// the file the error is about (named before the text) and the texts that fill its "%s" placeholders
+// in order, followed by the system's description of an error number when there is one (so that it
+// is told in the language in use too). No text: the error has no entry.
 struct ErrorEntry {
-    const char* key = nullptr;
+    std::optional<Text> text;
     QString file;
     QStringList arguments;
     int error = 0; // errno (or one of the numbers of FileErrors.h); 0: none

@@ -24,20 +24,20 @@ QString Format(FileError kind) {
     return {};
 }
 
-const char* EntryKey(FileError kind) {
+std::optional<Text> EntryText(FileError kind) {
     switch (kind) {
     case FileError::Open:
-        return "CANNOT_OPEN_FILE";
+        return Text::CANNOT_OPEN_FILE;
     case FileError::Create:
-        return "CANNOT_CREATE_FILE";
+        return Text::CANNOT_CREATE_FILE;
     case FileError::Read:
-        return "CANNOT_READ_FILE";
+        return Text::CANNOT_READ_FILE;
     case FileError::Write:
-        return "CANNOT_WRITE_FILE";
+        return Text::CANNOT_WRITE_FILE;
     case FileError::NotDurable:
-        return "NOT_DURABLE";
+        return Text::NOT_DURABLE;
     }
-    return nullptr;
+    return std::nullopt;
 }
 } // namespace
 
@@ -53,15 +53,15 @@ QString FileErrorCause(int error) {
     return SystemText(error);
 }
 
-ErrorEntry FileErrorEntry(const char* key, const QString& path, int error) {
+ErrorEntry FileErrorEntry(std::optional<Text> text, const QString& path, int error) {
     if (error == NotARegularFile)
-        return {"NOT_A_REGULAR_FILE", path, {}};
+        return {Text::NOT_A_REGULAR_FILE, path, {}};
     if (error == FileTooLarge)
-        return {"FILE_TOO_LARGE", path, {QString::number(SmallFileLimit >> 20)}};
-    return {key, {}, {PathForDisplay(path)}, error};
+        return {Text::FILE_TOO_LARGE, path, {QString::number(SmallFileLimit >> 20)}};
+    return {text, {}, {PathForDisplay(path)}, error};
 }
 
 void ThrowFileError(FileError kind, const QString& path, int error) {
     throw AppError(Format(kind).arg(PathForDisplay(path), FileErrorCause(error)),
-                   FileErrorEntry(EntryKey(kind), path, error));
+                   FileErrorEntry(EntryText(kind), path, error));
 }

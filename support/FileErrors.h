@@ -23,7 +23,6 @@ inline constexpr int FileTooLarge = -2;
 // The system's description of an error number, or of one of ours.
 QString FileErrorCause(int error);
 
-// The language entry of a file error: the entry of that key with the file's name and the system's
-// description (resolved in the language in use), or the entry of one of our own error numbers
-// about the file.
-ErrorEntry FileErrorEntry(const char* key, const QString& path, int error);
+// The language entry of a file error: that text with the file's name and the system's description
+// (resolved in the language in use), or the entry of one of our own error numbers about the file.
+ErrorEntry FileErrorEntry(std::optional<Text> text, const QString& path, int error);

@@ -116,7 +116,7 @@ Location Find(const QByteArray& content, const std::vector<Line>& lines, QByteAr
 
 [[noreturn]] void ThrowWriteError(const QString& fileName, int error) {
     throw AppError(QStringLiteral("Unable to write to %1. %2").arg(PathForDisplay(fileName), FileErrorCause(error)),
-                   FileErrorEntry("UNABLE_TO_WRITE", fileName, error));
+                   FileErrorEntry(Text::UNABLE_TO_WRITE, fileName, error));
 }
 
 // A value or a name holding a line end would become lines of its own (a new key or section).
@@ -215,7 +215,7 @@ void IniFile::WriteContent(const QByteArray& content, FileAccess access) {
     } catch (const AppError& error) {
         // Written, but its folder's flush failed, or no system error behind it: said as it is. Any
         // other failure is this file's write error.
-        if (qstrcmp(error.entry().key, "NOT_DURABLE") == 0 || error.entry().error == 0)
+        if (error.entry().text == Text::NOT_DURABLE || error.entry().error == 0)
             throw;
         ThrowWriteError(m_fileName, error.entry().error);
     }

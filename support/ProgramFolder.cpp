@@ -60,8 +60,8 @@ QString XdgFolder(const char* variable, const QString& defaultUnderHome) {
     return WithSlash(QDir::homePath()) + defaultUnderHome;
 }
 
-[[noreturn]] void ThrowFolderError(const char* format, const char* entryKey, const QString& folder, int error) {
-    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entryKey, folder, {}, error});
+[[noreturn]] void ThrowFolderError(const char* format, Text entry, const QString& folder, int error) {
+    throw AppError(QString::fromLatin1(format).arg(folder, SystemText(error)), {entry, folder, {}, error});
 }
 
 // Each copy is written as every file is (ReplacementFile), never over a file that is there.
@@ -84,7 +84,7 @@ void CopyMissingLanguages(const QString& userFolder) {
 void CreatePrivateFolder(const QString& folder) {
     QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(PathToBytes(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        ThrowFolderError("Cannot create folder \"%1\". %2", "CANNOT_CREATE_FOLDER", folder, errno);
+        ThrowFolderError("Cannot create folder \"%1\". %2", Text::CANNOT_CREATE_FOLDER, folder, errno);
 }
 
 QString ProgramFolder() {
@@ -153,9 +153,9 @@ void PrepareUserFolder(UserFiles kind) {
     if (!info.exists())
         CreatePrivateFolder(withoutSlash);
     else if (!info.isDir())
-        ThrowFolderError("Cannot create folder \"%1\". %2", "CANNOT_CREATE_FOLDER", withoutSlash, ENOTDIR);
+        ThrowFolderError("Cannot create folder \"%1\". %2", Text::CANNOT_CREATE_FOLDER, withoutSlash, ENOTDIR);
     if (::access(PathToBytes(withoutSlash).constData(), W_OK | X_OK) != 0)
-        ThrowFolderError("Cannot write to folder \"%1\". %2", "CANNOT_WRITE_FOLDER", withoutSlash, errno);
+        ThrowFolderError("Cannot write to folder \"%1\". %2", Text::CANNOT_WRITE_FOLDER, withoutSlash, errno);
     if (kind == UserFiles::Settings)
         CopyMissingLanguages(folder);
 }

@@ -78,7 +78,7 @@ std::optional<QByteArray> ReadSmallFile(const QString& path) {
         throw AppError(QStringLiteral("File \"%1\" is larger than %2 MiB.")
                            .arg(PathForDisplay(AbsolutePath(path)))
                            .arg(SmallFileLimit >> 20),
-                       FileErrorEntry("FILE_TOO_LARGE", AbsolutePath(path), FileTooLarge));
+                       FileErrorEntry(Text::FILE_TOO_LARGE, AbsolutePath(path), FileTooLarge));
     default:
         ThrowFileError(content.failed, path, content.error);
     }

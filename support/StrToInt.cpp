@@ -77,5 +77,5 @@ int StrToInt(const QByteArray& text) {
     if (const auto value = TryStrToInt(text))
         return *value;
     throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)),
-                   {"NOT_AN_INTEGER", {}, {QString::fromLatin1(text)}});
+                   {Text::NOT_AN_INTEGER, {}, {QString::fromLatin1(text)}});
 }

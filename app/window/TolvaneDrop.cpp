@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders dragged onto the main window: an ".mp3" or ".smp" file goes into edFileName, a
 // folder into edDirname, as if typed there.
+#include "FileNames.h"
 #include "PathBytes.h"
 #include "TolvaneFrm.h"
 #include "ui_TolvaneFrm.h"
@@ -40,11 +41,6 @@ std::optional<QByteArray> SingleLocalPath(const QByteArray& uriList) {
     return path;
 }
 
-bool IsAudioFileName(const QString& path) {
-    return path.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive) ||
-           path.endsWith(QStringLiteral(".smp"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QLineEdit* TfrmTolvane::DropTarget(const QMimeData& data, QString& path) const {
@@ -54,7 +50,7 @@ QLineEdit* TfrmTolvane::DropTarget(const QMimeData& data, QString& path) const {
     path = PathFromBytes(*bytes);
     if (IsExistingFolder(path))
         return ui->edDirname;
-    if (IsExistingFile(path) && IsAudioFileName(path))
+    if (IsExistingFile(path) && (IsMp3Name(path) || IsSmpName(path)))
         return ui->edFileName;
     return nullptr;
 }

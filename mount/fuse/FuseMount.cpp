@@ -462,11 +462,11 @@ void CheckFuseDevice() {
     if (::stat("/dev/fuse", &attributes) != 0) {
         const QString reason = SystemText(errno);
         throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse: %1").arg(reason),
-                       {"FUSE_UNAVAILABLE", QStringLiteral("/dev/fuse"), {reason}});
+                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {reason}});
     }
     if (!S_ISCHR(attributes.st_mode))
         throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse is not a device."),
-                       {"FUSE_UNAVAILABLE", QStringLiteral("/dev/fuse"), {SystemText(ENODEV)}});
+                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {SystemText(ENODEV)}});
 }
 } // namespace
 
@@ -503,5 +503,5 @@ int ServeFolderView(FolderView& view, const QString& mountPoint, const std::func
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")
                        .arg(mountPoint, failure.endsWith(u'.') ? failure : failure + u'.'),
-                   {"CANNOT_UNMOUNT", mountPoint, {}});
+                   {Text::CANNOT_UNMOUNT, mountPoint, {}});
 }

@@ -23,6 +23,9 @@
 namespace {
 const QByteArray XorSection = QByteArrayLiteral("XOR");
 const QByteArray RotateSection = QByteArrayLiteral("ROTATE");
+// The most characters of the kept-keys line that widen the dialog: the message with a folder of
+// about forty characters, as a user's configuration folder is.
+constexpr int KeptKeysLineCharacters = 90;
 
 bool NeedsQuotes(const QString& line) {
     return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= u' ' || c == u',' || c == u'"'; });
@@ -94,6 +97,8 @@ TfrmKey::TfrmKey(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Tfr
     SetHints(defaults);
     FitAndCentre();
 
+    ui->lblKeptKeys->installEventFilter(this);
+
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmKey::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmKey::btnCancelClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfrmKey::SpeedButton1Click);
@@ -116,9 +121,38 @@ void TfrmKey::SetTexts(const TLanguage& language) {
     ui->cboTime->addItems({language[Text::frmKey_cboTime_beforeXOR], language[Text::frmKey_cboTime_afterXOR]});
     SetLoadTitle(language[Text::frmKey_LoadFromFile]);
     SetSaveTitle(language[Text::frmKey_SaveToFile]);
-    ui->lblKeptKeys->setText(FormatText(language[Text::KEPT_KEYS], PathForDisplay(KeptKeysFolder())));
+    KeptKeysFormat = language[Text::KEPT_KEYS];
+    KeptKeysPath = PathForDisplay(KeptKeysFolder());
+    // Room for the whole line up to a bound; a longer folder is elided rather than widening the dialog.
+    QLabel& keptKeys = *ui->lblKeptKeys;
+    keptKeys.setText(FormatText(KeptKeysFormat, KeptKeysPath));
+    keptKeys.setMinimumWidth(
+        std::min(keptKeys.sizeHint().width(), KeptKeysLineCharacters * keptKeys.fontMetrics().averageCharWidth()));
     SetHints(language);
     FitAndCentre();
+    ShowKeptKeys();
+}
+
+void TfrmKey::ShowKeptKeys() {
+    if (KeptKeysFormat.isEmpty())
+        return;
+    QLabel& label = *ui->lblKeptKeys;
+    label.setToolTip(KeptKeysPath);
+    // The folder takes what the rest of the line leaves: each pass takes from it what the line
+    // still lacks.
+    for (int room = label.width();;) {
+        label.setText(FormatText(KeptKeysFormat, label.fontMetrics().elidedText(KeptKeysPath, Qt::ElideMiddle, room)));
+        const int lacking = label.sizeHint().width() - label.width();
+        if (lacking <= 0 || room <= 0)
+            return;
+        room -= lacking;
+    }
+}
+
+bool TfrmKey::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lblKeptKeys && event->type() == QEvent::Resize)
+        ShowKeptKeys();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmKey::SetHints(const TLanguage& language) {

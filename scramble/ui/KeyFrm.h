@@ -43,11 +43,15 @@ private Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
     void SetHints(const TLanguage& language);
     void FitAndCentre();
+    // The line that says where a replaced key is kept, fitted to the label's width: the folder
+    // elided in the middle when it does not fit, in full in the tooltip.
+    void ShowKeptKeys();
     // The lines of memKey joined by commas, quoted where a line needs it.
     QByteArray KeyText() const;
     int RotateCount() const;
@@ -56,4 +60,6 @@ private:
     std::unique_ptr<Ui::TfrmKey> ui;
     QString LoadTitle;
     QString SaveTitle;
+    QString KeptKeysFormat;
+    QString KeptKeysPath;
 };

@@ -78,14 +78,17 @@ TEST_F(WindowTest, ADroppedFileOrFolderFillsItsEditAsIfTyped) {
 TEST_F(WindowTest, DropsTheWindowCannotUseAreRefused) {
     WriteSettings("spa.lan");
     const auto window = Start();
-    const QString text = File("notes.txt"), song = File("a.mp3");
+    // "ſ" (long s) is "s" to Unicode case folding, but only a to z change case in a file name.
+    const QString text = File("notes.txt"), song = File("a.mp3"), longS = File("a.ſmp");
     WriteAll(text, "x");
     WriteAll(song, "x");
+    WriteAll(longS, "x");
     const struct {
         const char* why;
         QByteArray uriList;
     } cases[] = {
         {"not an audio file", UriList({text})},
+        {"an extension that is .smp only to Unicode case folding", UriList({longS})},
         {"missing", UriList({File("missing.mp3")})},
         {"two files", UriList({song, song})},
         {"another machine", "file://server" + QFile::encodeName(song) + "\r\n"},

@@ -110,7 +110,7 @@ TEST_F(LevellingCopyTest, ASongWithOtherHardLinksIsRefused) {
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(File("other.mp3")).constData()), 0);
     const NormalizeOutcome outcome = TryNormalizeFile(path, false);
     EXPECT_FALSE(outcome.levelled);
-    EXPECT_EQ(outcome.reasonEntry.key, std::string_view("GAIN_HARD_LINKS"));
+    EXPECT_EQ(outcome.reasonEntry.text, Text::GAIN_HARD_LINKS);
     EXPECT_EQ(ReadAll(File("other.mp3")), song);
     EXPECT_FALSE(QFile::exists(Log())) << "the program was not started";
 }

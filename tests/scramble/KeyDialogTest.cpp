@@ -372,6 +372,28 @@ TEST_F(KeyDialogTest, OkAsksBeforeStoringAKeyThatChangesNothing) {
     }
 }
 
+// A long folder of kept keys is elided in the middle to fit the line, in full in the tooltip: the
+// dialog does not grow with the folder.
+TEST_F(KeyDialogTest, ALongKeptKeysFolderIsElidedRatherThanWideningTheDialog) {
+    const QString message = S("Al cambiar la llave, la anterior se conserva en ");
+    std::vector<int> widths;
+    for (const int depth : {8, 30}) {
+        const QString user = folder.Path() + QString(QString(100, u'a') + u'/').repeated(depth) + S("end");
+        ASSERT_TRUE(QDir().mkpath(user));
+        SetProgramFolder(user);
+        const auto dialog = Open();
+        const auto& label = Get<QLabel>(*dialog, "lblKeptKeys");
+        EXPECT_EQ(label.toolTip(), user + S("/keys/")) << depth;
+        EXPECT_TRUE(label.text().startsWith(message + folder.Path().left(4))) << label.text().toStdString();
+        EXPECT_TRUE(label.text().endsWith(S("end/keys/"))) << label.text().toStdString();
+        EXPECT_TRUE(label.text().contains(u'\u2026')) << label.text().toStdString();
+        EXPECT_GE(label.width(), label.sizeHint().width()) << "the elided line fits";
+        EXPECT_LT(dialog->width(), label.fontMetrics().horizontalAdvance(message + label.toolTip()));
+        widths.push_back(dialog->width());
+    }
+    EXPECT_EQ(widths[0], widths[1]) << "the dialog's width does not follow the folder's length";
+}
+
 // OK that changes the key in force keeps the previous file once; OK without a change keeps none;
 // settings loaded from another file and confirmed keep one more. The dialog says where.
 TEST_F(KeyDialogTest, AChangedKeyIsKeptWhereTheDialogSays) {
