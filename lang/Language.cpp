@@ -220,6 +220,17 @@ constexpr Entry Entries[LanguageEntryCount] = {
     {{"MESSAGES", "CLI_IS_A_FOLDER"}, u"es una carpeta; batch convierte los archivos de una carpeta."},
     {{"MESSAGES", "NO_AUDIO_OUTPUT"},
      u"No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio."},
+    {{"mnuRekeyFolder", "CAPTION"}, u"Reencriptar una carpeta con la llave en uso"},
+    {{"MESSAGES", "REKEY_CHOOSE_FOLDER"}, u"Elija la carpeta cuyos archivos .smp se reencriptan con la llave en uso"},
+    {{"MESSAGES", "REKEY_CHOOSE_OLD_KEY"},
+     u"Los archivos .smp de \"%s\" y de sus subcarpetas están encriptados con la llave conservada:"},
+    {{"MESSAGES", "REKEY_NO_KEPT_KEY"},
+     u"No hay ninguna llave conservada en %s: la llave nunca se cambió, así que ningún archivo tiene una llave "
+     u"anterior."},
+    {{"MESSAGES", "REKEY_ENDED"}, u"La reencriptación ha terminado."},
+    {{"MESSAGES", "REKEY_CANCELLED"},
+     u"Se canceló la reencriptación: los archivos que no se alcanzaron conservan la llave anterior."},
+    {{"MESSAGES", "REKEY_MORE_FILES"}, u"... y %s más."},
 };
 
 } // namespace

@@ -212,8 +212,17 @@ enum class Text : int {
     // A folder given where one file is converted; no sound output at all.
     CLI_IS_A_FOLDER,
     NO_AUDIO_OUTPUT,
+    // The window's command that re-scrambles a folder with the key in force: its menu item, its
+    // questions and its closing summary.
+    mnuRekeyFolder_CAPTION,
+    REKEY_CHOOSE_FOLDER,
+    REKEY_CHOOSE_OLD_KEY,
+    REKEY_NO_KEPT_KEY,
+    REKEY_ENDED,
+    REKEY_CANCELLED,
+    REKEY_MORE_FILES,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::NO_AUDIO_OUTPUT) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::REKEY_MORE_FILES) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

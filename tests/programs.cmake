@@ -90,6 +90,7 @@ tolvane_test_program(cli
 tolvane_test_program(app
     SOURCES
         BatchTest.cpp
+        CancellingProgressWindow.h
         ConversionFixture.h
         ConversionTest.cpp
         DesktopIdentityTest.cpp
@@ -100,6 +101,7 @@ tolvane_test_program(app
         NotMp3WarningTest.cpp
         PlayerTest.cpp
         ProgramTest.cpp
+        RekeyWindowTest.cpp
         WindowControlsTest.cpp
         WindowDropTest.cpp
         WindowFixture.h
