@@ -221,7 +221,8 @@ TEST_F(RekeyWindowTest, CancelLeavesEveryFileWholeWithOneKeyOrTheOther) {
         EXPECT_EQ(ReadAll(File("music/") + S(name)), TransformedBytes(New, song, true)) << name;
 }
 
-// No folder chosen, or no key, does nothing; without a kept key nothing is asked.
+// No folder chosen, or no key, does nothing, and neither does a folder without ".smp" files; without a
+// kept key nothing is asked.
 TEST_F(RekeyWindowTest, NothingChosenDoesNothing) {
     WriteMixedFolder();
     const QMap<QString, QByteArray> before = Tree();
@@ -237,9 +238,19 @@ TEST_F(RekeyWindowTest, NothingChosenDoesNothing) {
     ASSERT_EQ(dialogs.History().size(), 3u);
     EXPECT_EQ(LastShown().kind, ScriptedDialogs::Shown::Kind::ChooseItem);
 
+    // A folder without ".smp" files is said to have none.
+    ASSERT_TRUE(QDir().mkpath(File("empty/sub")));
+    WriteAll(File("empty/sub/song.mp3"), songA);
+    dialogs.AnswerFolder(File("empty"));
+    dialogs.AnswerItem(0);
+    Trigger();
+    ASSERT_EQ(dialogs.History().size(), 6u);
+    EXPECT_EQ(LastShown().icon, Dialogs::Icon::Error);
+    EXPECT_EQ(LastShown().text, S("No se encontraron archivos .smp a convertir."));
+
     ASSERT_TRUE(QDir(File("keys")).removeRecursively());
     Trigger();
-    ASSERT_EQ(dialogs.History().size(), 4u);
+    ASSERT_EQ(dialogs.History().size(), 7u);
     EXPECT_EQ(LastShown().icon, Dialogs::Icon::Error);
     EXPECT_EQ(LastShown().text, S("No hay ninguna llave conservada en %1: la llave nunca se cambió, así que ningún "
                                   "archivo tiene una llave anterior.")
