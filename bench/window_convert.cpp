@@ -35,6 +35,10 @@ public:
         Print(title);
         return std::nullopt;
     }
+    std::optional<qsizetype> ChooseItem(const QString& title, const QString&, const QStringList&, qsizetype) override {
+        Print(title);
+        return std::nullopt;
+    }
 
 private:
     static void Print(const QString& text) { std::fprintf(stderr, "dialog: %s\n", qPrintable(text)); }

@@ -34,6 +34,10 @@ public:
     virtual std::optional<QString> SaveFile(const FileRequest& request) = 0;
     // A folder chooser; no value when the user cancels.
     virtual std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) = 0;
+    // One of several items, the proposed one (an index into items) selected at first; the index of
+    // the one chosen, no value when the user cancels.
+    virtual std::optional<qsizetype> ChooseItem(const QString& title, const QString& text, const QStringList& items,
+                                                qsizetype proposed) = 0;
 };
 
 // The installed implementation. Throws std::logic_error when none is installed.

@@ -94,6 +94,7 @@ tolvane_test_program(cli
 tolvane_test_program(app
     SOURCES
         BatchTest.cpp
+        CancellingProgressWindow.h
         ConversionFixture.h
         ConversionTest.cpp
         DesktopIdentityTest.cpp
@@ -104,6 +105,7 @@ tolvane_test_program(app
         NotMp3WarningTest.cpp
         PlayerTest.cpp
         ProgramTest.cpp
+        RekeyWindowTest.cpp
         WindowControlsTest.cpp
         WindowDropTest.cpp
         WindowFixture.h

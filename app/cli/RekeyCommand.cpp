@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppError.h"
-#include "BatchConversion.h"
 #include "CliOutput.h"
 #include "CliSetup.h"
 #include "Codec.h"
@@ -10,7 +9,6 @@
 #include "Language.h"
 #include "PathBytes.h"
 #include "Rekeying.h"
-#include "mzkUtilsProgress.h"
 
 #include <limits>
 
@@ -33,67 +31,19 @@ TAlgorithm NewKey(const CliOptions& options) {
     return options.Has(ToOption) ? ReadKeyOption(options.Value(ToOption)) : *Algorithm();
 }
 
-// What a run found: its counts, and the lines about files it left alone or failed on, told at the end
-// once the progress lines are gone.
-struct RekeyTally {
-    qsizetype rescrambled = 0;
-    qsizetype alreadyDone = 0;
-    qsizetype notFitting = 0;
-    qsizetype failed = 0;
-    QStringList lines;
-
-    QString Summary() const {
-        return Message(Text::CLI_REKEY_SUMMARY, {QString::number(rescrambled), QString::number(alreadyDone),
-                                                 QString::number(notFitting), QString::number(failed)});
-    }
-};
-
 // The files to re-scramble: a folder gives its ".smp" files (with recursive, at any depth, as batch
 // takes them), anything else is taken as a file. Entries that are no file are noted as failed.
 QStringList CollectFiles(const QStringList& paths, bool recursive, RekeyTally& tally) {
-    const auto skip = [&tally](const QString& path) {
-        tally.lines.append(AboutFile(path, Message(Text::CLI_SKIPPED_NOT_REGULAR)));
-        ++tally.failed;
-    };
     QStringList files;
     for (const QString& path : paths) {
         if (IsExistingFolder(path))
-            files += CollectBatchFiles(path, QStringLiteral(".smp"), recursive, skip);
+            files += CollectRekeyFiles(path, recursive, tally);
         else if (PathExists(path) && !IsExistingFile(path))
-            skip(path);
+            tally.Skip(path);
         else
             files.append(path);
     }
     return files;
-}
-
-void RekeyFiles(const QStringList& files, const TAlgorithm& from, const TAlgorithm& to, RekeyTally& tally) {
-    const TLanguage& language = CurrentLanguage();
-    ProgressLevel level(int(files.size()), language[Text::CONVERTING_FILES], 3, language[Text::PLEASE_WAIT], false);
-    for (const QString& file : files) {
-        // A file the keys are only probed for never reaches a conversion's own stop.
-        if (Interrupted())
-            throw OperationInterrupted();
-        try {
-            switch (RekeyFile(file, from, to)) {
-            case RekeyOutcome::Rescrambled:
-                ++tally.rescrambled;
-                break;
-            case RekeyOutcome::AlreadyDone:
-                ++tally.alreadyDone;
-                break;
-            case RekeyOutcome::NotFitting:
-                ++tally.notFitting;
-                tally.lines.append(AboutFile(file, Message(Text::CLI_REKEY_NOT_FITTING)));
-                break;
-            }
-        } catch (const AppError& error) {
-            // The file is left as it was; the others are still re-scrambled.
-            ++tally.failed;
-            tally.lines.append(MessageOf(error));
-        }
-        level.Step();
-    }
 }
 
 int Rekey(const CliOptions& options) {
@@ -113,7 +63,7 @@ int Rekey(const CliOptions& options) {
         // A walk that a signal cut short found nothing for sure.
         if (Interrupted())
             throw OperationInterrupted();
-        RekeyFiles(files, from, to, tally);
+        RekeyFiles(files, from, to, tally, false);
     } catch (const OperationInterrupted&) {
         // What was done until the signal is told too.
         tell();

@@ -137,6 +137,7 @@ void TfrmTolvane::ConnectHandlers() {
     connect(Timer, &QTimer::timeout, this, &TfrmTolvane::TimerTimer);
     connect(ui->mnuChangeKey, &QAction::triggered, this, &TfrmTolvane::mnuChangeKeyClick);
     connect(ui->mnuChangelanguage, &QAction::triggered, this, &TfrmTolvane::mnuChangelanguageClick);
+    connect(ui->mnuRekeyFolder, &QAction::triggered, this, &TfrmTolvane::mnuRekeyFolderClick);
     connect(ui->edFileNameBrowse, &QToolButton::clicked, this, &TfrmTolvane::BrowseFileName);
     connect(ui->edDirnameBrowse, &QToolButton::clicked, this, &TfrmTolvane::BrowseDirname);
 }

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void TimerTimer();
     void mnuChangeKeyClick();
     void mnuChangelanguageClick();
+    // Re-scrambles the ".smp" files of a folder, at any depth, from a kept key to the key in force.
+    void mnuRekeyFolderClick();
 
 protected:
     // Enter and the keypad's Enter press the focused button, as Space does.

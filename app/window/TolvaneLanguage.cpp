@@ -30,6 +30,7 @@ void TfrmTolvane::ShowLanguage(const TLanguage& language) {
     ui->mnuConfig->setTitle(language[Text::mnuConfig_CAPTION]);
     ui->mnuChangeKey->setText(language[Text::mnuChangeKey_CAPTION]);
     ui->mnuChangelanguage->setText(language[Text::mnuChangelanguage_CAPTION]);
+    ui->mnuRekeyFolder->setText(language[Text::mnuRekeyFolder_CAPTION]);
     SetHints(language);
     FitWindow();
 }

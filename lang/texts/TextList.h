@@ -229,5 +229,19 @@ TOLVANE_MESSAGE(CLI_IS_A_FOLDER, u"es una carpeta; batch convierte los archivos 
 TOLVANE_MESSAGE(NO_AUDIO_OUTPUT,
                 u"No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio.")
 
+// The window's command that re-scrambles a folder with the key in force: its menu item, its
+// questions and its closing summary.
+TOLVANE_TEXT(mnuRekeyFolder_CAPTION, "mnuRekeyFolder", "CAPTION", u"Reencriptar una carpeta con la llave en uso")
+TOLVANE_MESSAGE(REKEY_CHOOSE_FOLDER, u"Elija la carpeta cuyos archivos .smp se reencriptan con la llave en uso")
+TOLVANE_MESSAGE(REKEY_CHOOSE_OLD_KEY,
+                u"Los archivos .smp de \"%s\" y de sus subcarpetas están encriptados con la llave conservada:")
+TOLVANE_MESSAGE(REKEY_NO_KEPT_KEY,
+                u"No hay ninguna llave conservada en %s: la llave nunca se cambió, así que ningún archivo tiene una "
+                u"llave anterior.")
+TOLVANE_MESSAGE(REKEY_ENDED, u"La reencriptación ha terminado.")
+TOLVANE_MESSAGE(REKEY_CANCELLED,
+                u"Se canceló la reencriptación: los archivos que no se alcanzaron conservan la llave anterior.")
+TOLVANE_MESSAGE(REKEY_MORE_FILES, u"... y %s más.")
+
 #undef TOLVANE_MESSAGE
 #undef TOLVANE_TEXT

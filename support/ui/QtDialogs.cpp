@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -101,4 +102,14 @@ std::optional<QString> QtDialogs::ChooseFolder(const QString& title, const QStri
         return std::nullopt;
     m_lastFolder = folder;
     return PathFromQtName(folder);
+}
+
+std::optional<qsizetype> QtDialogs::ChooseItem(const QString& title, const QString& text, const QStringList& items,
+                                               qsizetype proposed) {
+    bool chosen = false;
+    const QString item =
+        QInputDialog::getItem(QApplication::activeWindow(), title, text, items, int(proposed), false, &chosen);
+    if (!chosen)
+        return std::nullopt;
+    return items.indexOf(item);
 }

@@ -15,6 +15,8 @@ public:
     std::optional<QString> OpenFile(const FileRequest& request) override;
     std::optional<QString> SaveFile(const FileRequest& request) override;
     std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override;
+    std::optional<qsizetype> ChooseItem(const QString& title, const QString& text, const QStringList& items,
+                                        qsizetype proposed) override;
 
 private:
     QString m_lastFolder;

@@ -12,9 +12,10 @@ TEST_F(WindowTest, MenuTimerMeterAndDirections) {
     ASSERT_EQ(menuBar->actions().size(), 1);
     auto* config = Control<QMenu>(*window, "mnuConfig");
     EXPECT_EQ(menuBar->actions()[0]->menu(), config);
-    ASSERT_EQ(config->actions().size(), 2);
+    ASSERT_EQ(config->actions().size(), 3);
     EXPECT_EQ(config->actions()[0]->objectName(), QStringLiteral("mnuChangeKey"));
     EXPECT_EQ(config->actions()[1]->objectName(), QStringLiteral("mnuChangelanguage"));
+    EXPECT_EQ(config->actions()[2]->objectName(), QStringLiteral("mnuRekeyFolder"));
 
     auto* timer = Control<QTimer>(*window, "Timer");
     EXPECT_EQ(timer->interval(), 100);
@@ -63,6 +64,7 @@ TEST_F(WindowTest, LoadingALanguageSetsExactlyTheCaptionsOfTheWindow) {
         {"mnuConfig", Text::mnuConfig_CAPTION},
         {"mnuChangeKey", Text::mnuChangeKey_CAPTION},
         {"mnuChangelanguage", Text::mnuChangelanguage_CAPTION},
+        {"mnuRekeyFolder", Text::mnuRekeyFolder_CAPTION},
     };
     EXPECT_EQ(window->windowTitle(), numbered[Text::frmTolvane_CAPTION]);
     for (const auto& caption : captions)

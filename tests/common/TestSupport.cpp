@@ -156,6 +156,10 @@ ScriptedDialogs::ScriptedDialogs() : m_previous(InstallDialogs(nullptr)) {
         std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override {
             return target->ChooseFolder(title, initialFolder);
         }
+        std::optional<qsizetype> ChooseItem(const QString& title, const QString& text, const QStringList& items,
+                                            qsizetype proposed) override {
+            return target->ChooseItem(title, text, items, proposed);
+        }
         ScriptedDialogs* target;
     };
     InstallDialogs(std::make_unique<Forward>(this));
@@ -173,6 +177,9 @@ void ScriptedDialogs::AnswerFile(std::optional<QString> fileName) {
 }
 void ScriptedDialogs::AnswerFolder(std::optional<QString> folder) {
     m_folderAnswers.push_back(std::move(folder));
+}
+void ScriptedDialogs::AnswerItem(std::optional<qsizetype> index) {
+    m_itemAnswers.push_back(index);
 }
 void ScriptedDialogs::OnNextDialog(std::function<void()> action) {
     m_actions.push_back(std::move(action));
@@ -212,15 +219,14 @@ bool ScriptedDialogs::Question(const QString& title, const QString& text) {
 }
 
 namespace {
-std::optional<QString> TakeAnswer(std::deque<std::optional<QString>>& answers, const char* what) {
+template <typename T> std::optional<T> TakeAnswer(std::deque<std::optional<T>>& answers, const char* what) {
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected " << what;
         return std::nullopt;
     }
-    const QString fileName = answers.front().value_or(QString());
-    const bool chosen = answers.front().has_value();
+    std::optional<T> answer = std::move(answers.front());
     answers.pop_front();
-    return chosen ? std::optional<QString>(fileName) : std::nullopt;
+    return answer;
 }
 } // namespace
 
@@ -260,4 +266,11 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     limit.rlim_cur = static_cast<rlim_t>(m_previous);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_previousHandler);
+}
+
+std::optional<qsizetype> ScriptedDialogs::ChooseItem(const QString& title, const QString& text,
+                                                     const QStringList& items, qsizetype proposed) {
+    m_shown.push_back({Shown::Kind::ChooseItem, Icon::None, title, text, {}, items, proposed});
+    RunPendingAction();
+    return TakeAnswer(m_itemAnswers, "choice of items");
 }

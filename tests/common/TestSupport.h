@@ -144,11 +144,13 @@ struct StandInGain {
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        enum class Kind { Message, Question, OpenFile, SaveFile, ChooseFolder } kind;
+        enum class Kind { Message, Question, OpenFile, SaveFile, ChooseFolder, ChooseItem } kind;
         Icon icon = Icon::None;
         QString title;
         QString text;
         FileRequest request;
+        QStringList items{};     // the choice of items offered
+        qsizetype proposed = -1; // the item proposed there
     };
 
     ScriptedDialogs();
@@ -158,6 +160,7 @@ public:
     void AnswerQuestion(bool yes);
     void AnswerFile(std::optional<QString> fileName); // open and save dialogs
     void AnswerFolder(std::optional<QString> folder);
+    void AnswerItem(std::optional<qsizetype> index);
     // Runs while the next dialog is shown (for example to press a button of another window).
     void OnNextDialog(std::function<void()> action);
 
@@ -170,6 +173,8 @@ public:
     std::optional<QString> OpenFile(const FileRequest& request) override;
     std::optional<QString> SaveFile(const FileRequest& request) override;
     std::optional<QString> ChooseFolder(const QString& title, const QString& initialFolder) override;
+    std::optional<qsizetype> ChooseItem(const QString& title, const QString& text, const QStringList& items,
+                                        qsizetype proposed) override;
 
 private:
     void RunPendingAction();
@@ -178,6 +183,7 @@ private:
     std::deque<bool> m_questionAnswers;
     std::deque<std::optional<QString>> m_fileAnswers;
     std::deque<std::optional<QString>> m_folderAnswers;
+    std::deque<std::optional<qsizetype>> m_itemAnswers;
     std::deque<std::function<void()>> m_actions;
     std::unique_ptr<Dialogs> m_previous;
 };

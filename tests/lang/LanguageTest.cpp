@@ -222,6 +222,12 @@ KEY_FITS=La llave %s sí lo desencripta en MP3.
 CLI_USE_KEY=Para usarla: %s
 CLI_IS_A_FOLDER=es una carpeta; batch convierte los archivos de una carpeta.
 NO_AUDIO_OUTPUT=No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio.
+REKEY_CHOOSE_FOLDER=Elija la carpeta cuyos archivos .smp se reencriptan con la llave en uso
+REKEY_CHOOSE_OLD_KEY=Los archivos .smp de \"%s\" y de sus subcarpetas están encriptados con la llave conservada:
+REKEY_NO_KEPT_KEY=No hay ninguna llave conservada en %s: la llave nunca se cambió, así que ningún archivo tiene una llave anterior.
+REKEY_ENDED=La reencriptación ha terminado.
+REKEY_CANCELLED=Se canceló la reencriptación: los archivos que no se alcanzaron conservan la llave anterior.
+REKEY_MORE_FILES=... y %s más.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
@@ -234,6 +240,8 @@ BROWSE_FILE=Elegir el archivo
 BROWSE_DIRECTORY=Elegir el directorio
 SAVE_KEY=Guardar la llave en un archivo
 LOAD_KEY=Cargar la llave de un archivo
+[mnuRekeyFolder]
+CAPTION=Reencriptar una carpeta con la llave en uso
 )";
 
 TLanguage Defaults() {
