@@ -424,12 +424,16 @@ TEST_F(CliTest, ProgressIsDrawnOnATerminalUnlessQuiet) {
 // Starts tolvane-cli with the shutdown signals blocked and sends one at once: it waits, pending,
 // until the program installs its handler (which unblocks them), so it arrives at a known point.
 // This function is called in the child before the program starts.
-void BlockShutdownSignals() {
+// Run in the child before the program starts: Ctrl-C is pressed while the shutdown signals are
+// blocked, so it is pending when the program starts and reaches it as soon as the program handles
+// signals, however late the test would have sent it.
+void PressCtrlCBeforeTheProgramHandlesIt() {
     sigset_t blocked;
     sigemptyset(&blocked);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&blocked, signal);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    ::raise(SIGINT);
 }
 
 // Ctrl-C while the batch walks its folder cancels it: nothing is converted, and the answer is the
@@ -439,9 +443,8 @@ TEST_F(CliTest, CtrlCDuringTheFolderWalkCancelsTheBatch) {
     for (const char* name : {"music/1.mp3", "music/2.mp3"})
         WriteAll(File(name), LooksLikeMp3BothWays(RandomBytes(1000), KeySettings()));
     QProcess process;
-    process.setChildProcessModifier(BlockShutdownSignals);
+    process.setChildProcessModifier(PressCtrlCBeforeTheProgramHandlesIt);
     Start(process, {S("batch"), S("--to"), S("smp"), S("music")});
-    ::kill(pid_t(process.processId()), SIGINT);
     const Result result = Finish(process);
     EXPECT_EQ(result.status, 130);
     EXPECT_EQ(result.err, S("tolvane-cli: ") + Spanish(Text::CONVERTION_CANCELLED) + u'\n');
