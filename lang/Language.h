@@ -212,8 +212,15 @@ enum class Text : int {
     // A folder given where one file is converted; no sound output at all.
     CLI_IS_A_FOLDER,
     NO_AUDIO_OUTPUT,
+    // Keeping a converted copy of a tree up to date.
+    SYNC_KEY_CHANGED,
+    SYNC_PROGRESS,
+    CLI_SYNC_WOULD_CONVERT,
+    CLI_SYNC_WOULD_DELETE,
+    CLI_SYNC_SUMMARY,
+    CLI_SYNC_PLAN_SUMMARY,
 };
-inline constexpr int LanguageEntryCount = static_cast<int>(Text::NO_AUDIO_OUTPUT) + 1;
+inline constexpr int LanguageEntryCount = static_cast<int>(Text::CLI_SYNC_PLAN_SUMMARY) + 1;
 
 // One language: every text, copied by value.
 struct TLanguage {

@@ -27,4 +27,5 @@ CliCommand KeyCommand();
 CliCommand PlayCommand();
 CliCommand CheckCommand();
 CliCommand RekeyCommand();
+CliCommand SyncCommand();
 CliCommand MountCommand();

@@ -18,6 +18,7 @@ const QString Version = QStringLiteral(TOLVANE_VERSION);
 
 std::vector<CliCommand> Commands() {
     return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(), RekeyCommand(),
+            SyncCommand(),
 #ifdef TOLVANE_WITH_MOUNT
             MountCommand()
 #endif

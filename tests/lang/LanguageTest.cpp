@@ -222,6 +222,12 @@ KEY_FITS=La llave %s sí lo desencripta en MP3.
 CLI_USE_KEY=Para usarla: %s
 CLI_IS_A_FOLDER=es una carpeta; batch convierte los archivos de una carpeta.
 NO_AUDIO_OUTPUT=No hay salida de sonido: no se encontró un servidor de sonido ni un dispositivo de audio.
+SYNC_KEY_CHANGED=La llave cambió desde la última sincronización de \"%s\" y %s archivos .smp de la sincronización están encriptados con otra llave. No se convirtió nada: reencríptelos con \'tolvane-cli rekey\' o conviértalo todo de nuevo con --force.
+SYNC_PROGRESS=Archivos: %s de %s. Datos: %s de %s. Tiempo restante: %s
+CLI_SYNC_WOULD_CONVERT=se convertiría en \"%s\"
+CLI_SYNC_WOULD_DELETE=se borraría: su origen ya no existe
+CLI_SYNC_SUMMARY=Convertidos: %s. Al día: %s. Borrados: %s. Fallidos: %s.
+CLI_SYNC_PLAN_SUMMARY=Por convertir: %s. Al día: %s. Por borrar: %s.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
