@@ -4,10 +4,12 @@
 #include "CliFixture.h"
 #include "Codec.h"
 #include "CodecFixtures.h"
+#include "LoudTone.h"
 #include "ToneFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -123,6 +125,30 @@ TEST_F(SyncTest, AKeyChangeIsToldAndNothingConvertedUntilForce) {
     EXPECT_EQ(result.out, Summary(2, 0, 0, 0));
     EXPECT_EQ(ReadAll(File("dst/a.smp")), TransformedBytes(NewKey, m_song, true));
     EXPECT_EQ(Run({S("sync"), S("src"), S("dst")}).out, Summary(0, 2, 0, 0));
+}
+
+// Levelled both ways with the real mp3gain: scrambling levels the source first, unscrambling the
+// result, which then has a size of its own and gets its source's time once levelled; a second run
+// finds everything up to date.
+TEST_F(SyncTest, LevelledSyncsAreUpToDateTheNextTime) {
+    REQUIRE_PROGRAM(mp3gain, "mp3gain");
+    MakeLoudMp3(File("src/loud.mp3"), 2);
+    Result result = Run({S("sync"), S("--normalize"), S("src"), S("dst")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(RecommendedGainChange(mp3gain, File("src/loud.mp3")), 0) << "the source is levelled first";
+    EXPECT_EQ(ReadAll(File("dst/loud.smp")), TransformedBytes(Key, ReadAll(File("src/loud.mp3")), true));
+    EXPECT_EQ(Run({S("sync"), S("--normalize"), S("src"), S("dst")}).out, Summary(0, 1, 0, 0));
+
+    MakeLoudMp3(File("plain.mp3"), 2);
+    ASSERT_TRUE(QDir().mkpath(File("scrambled")));
+    WriteAll(File("scrambled/loud.smp"), TransformedBytes(Key, ReadAll(File("plain.mp3")), true));
+    result = Run({S("sync"), S("--to"), S("mp3"), S("--normalize"), S("scrambled"), S("out")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(RecommendedGainChange(mp3gain, File("out/loud.mp3")), 0) << "the result is levelled";
+    EXPECT_NE(ReadAll(File("out/loud.mp3")), ReadAll(File("plain.mp3")));
+    EXPECT_EQ(QFileInfo(File("out/loud.mp3")).lastModified(), QFileInfo(File("scrambled/loud.smp")).lastModified());
+    EXPECT_EQ(Run({S("sync"), S("--to"), S("mp3"), S("--normalize"), S("scrambled"), S("out")}).out,
+              Summary(0, 1, 0, 0));
 }
 
 // Killed (SIGKILL) once a chosen number of targets exist, and run again: the tree is the one an

@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "ConvertFixture.h"
 #include "PathBytes.h"
+#include "RecordingProgressWindow.h"
 #include "ToneFiles.h"
 
 #include <QDirIterator>
@@ -249,5 +250,29 @@ TEST_F(SyncingTest, ConversionsOnSeveralThreadsGiveTheSameTree) {
     Sync(several);
     EXPECT_EQ(Tree(File("dst")), Tree(File("single")));
     EXPECT_EQ(Tree(File("dst")).size(), 24);
+}
+// One level of bytes: files and bytes done of all and the time left in its text; a cancel starts no
+// new file and ends the sync as interrupted.
+TEST_F(SyncingTest, ProgressShowsFilesAndBytesAndACancelStops) {
+    for (const char* name : {"src/a.mp3", "src/b.mp3", "src/c.mp3"})
+        WriteAll(File(name), m_song.left(3000));
+    const SyncPlan plan = PlanSync(Request());
+    {
+        const RecordingProgress progress;
+        CarryOutSync(Request(), plan, [](const QString&, const AppError&) { ADD_FAILURE(); });
+        // Each file's own level (one thread: the conversions' levels show below the sync's), then the sync's.
+        ASSERT_EQ(progress->closed.size(), 4u);
+        const ProgressRecord::Level& level = progress->closed.back();
+        EXPECT_EQ(level.steps, 9) << "one step per 1024 bytes";
+        EXPECT_EQ(level.position, 9);
+        EXPECT_EQ(level.text, S("Archivos: 3 de 3. Datos: 0.0 MB de 0.0 MB. Tiempo restante: 0:00"));
+        EXPECT_TRUE(level.showCancel);
+    }
+    QDir(File("dst")).removeRecursively();
+    const RecordingProgress progress;
+    progress->cancelAfterSteps = 1;
+    EXPECT_THROW(CarryOutSync(Request(), plan, [](const QString&, const AppError&) { ADD_FAILURE(); }),
+                 OperationInterrupted);
+    EXPECT_EQ(QDir(File("dst")).entryList(QDir::Files).size(), 1) << "the first file, then nothing new";
 }
 } // namespace
