@@ -180,10 +180,11 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
     CopyThrough(
         source, destination, true,
         [&](unsigned char* data, std::size_t size) {
-            if (scramble)
+            // The MP3 side is only judged for a hook that asks.
+            if (scramble && hooks.mp3Side)
                 sniffer.Feed({data, size});
             TransformBuffer(*settings, data, size, keyPosition, scramble);
-            if (!scramble)
+            if (!scramble && hooks.mp3Side)
                 sniffer.Feed({data, size});
         },
         [&] {
