@@ -180,8 +180,6 @@ std::optional<AppError> TryConvert(const SyncRequest& request, const SyncFile& f
         return std::nullopt;
     } catch (const AppError& error) {
         return error;
-    } catch (const std::bad_alloc&) {
-        throw;
     } catch (const OperationInterrupted&) {
         throw;
     } catch (const std::exception& error) {

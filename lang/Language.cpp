@@ -224,8 +224,8 @@ constexpr Entry Entries[LanguageEntryCount] = {
      u"La llave cambió desde la última sincronización de \"%s\" y %s archivos .smp de la sincronización están "
      u"encriptados con otra llave. No se convirtió nada: reencríptelos con 'tolvane-cli rekey' o conviértalo todo de "
      u"nuevo con --force."},
-    {{"MESSAGES", "SYNC_PROGRESS"}, u"Archivos: %s de %s. Datos: %s de %s. Tiempo restante: %s"},
-    {{"MESSAGES", "CLI_SYNC_WOULD_CONVERT"}, u"se convertiría en \"%s\""},
+    {{"MESSAGES", "SYNC_PROGRESS"}, u"Archivos %s/%s, %s/%s, quedan %s"},
+    {{"MESSAGES", "CLI_SYNC_WOULD_MAKE"}, u"se convertiría en \"%s\""},
     {{"MESSAGES", "CLI_SYNC_WOULD_DELETE"}, u"se borraría: su origen ya no existe"},
     {{"MESSAGES", "CLI_SYNC_SUMMARY"}, u"Convertidos: %s. Al día: %s. Borrados: %s. Fallidos: %s."},
     {{"MESSAGES", "CLI_SYNC_PLAN_SUMMARY"}, u"Por convertir: %s. Al día: %s. Por borrar: %s."},

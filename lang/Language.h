@@ -215,7 +215,7 @@ enum class Text : int {
     // Keeping a converted copy of a tree up to date.
     SYNC_KEY_CHANGED,
     SYNC_PROGRESS,
-    CLI_SYNC_WOULD_CONVERT,
+    CLI_SYNC_WOULD_MAKE,
     CLI_SYNC_WOULD_DELETE,
     CLI_SYNC_SUMMARY,
     CLI_SYNC_PLAN_SUMMARY,

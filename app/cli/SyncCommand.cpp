@@ -18,7 +18,7 @@ const QString ForceOption = QStringLiteral("force");
 void PrintPlan(const SyncRequest& request, const SyncPlan& plan) {
     for (const SyncFile& file : plan.conversions)
         PrintMessage(AboutFile(SyncSourcePath(request, file),
-                               Message(Text::CLI_SYNC_WOULD_CONVERT, {SyncTargetPath(request, file)})));
+                               Message(Text::CLI_SYNC_WOULD_MAKE, {SyncTargetPath(request, file)})));
     for (const QString& target : plan.removals)
         PrintMessage(AboutFile(target, Message(Text::CLI_SYNC_WOULD_DELETE)));
     PrintMessage(

@@ -265,7 +265,7 @@ TEST_F(SyncingTest, ProgressShowsFilesAndBytesAndACancelStops) {
         const ProgressRecord::Level& level = progress->closed.back();
         EXPECT_EQ(level.steps, 9) << "one step per 1024 bytes";
         EXPECT_EQ(level.position, 9);
-        EXPECT_EQ(level.text, S("Archivos: 3 de 3. Datos: 0.0 MB de 0.0 MB. Tiempo restante: 0:00"));
+        EXPECT_EQ(level.text, S("Archivos 3/3, 0.0 MB/0.0 MB, quedan 0:00"));
         EXPECT_TRUE(level.showCancel);
     }
     QDir(File("dst")).removeRecursively();
