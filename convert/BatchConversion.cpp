@@ -25,12 +25,15 @@ void CheckSharedDestinations(const QStringList& files) {
     for (const QString& source : files) {
         const QString destination = TargetFileName(source);
         if (const auto found = sourceOf.constFind(destination); found != sourceOf.cend())
-            throw AppError(
-                QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
-                    .arg(PathForDisplay(**found), PathForDisplay(source), PathForDisplay(destination)),
-                {Text::SHARED_DESTINATION, {}, {**found, source, destination}});
+            ThrowSharedDestination(**found, source, destination);
         sourceOf.insert(destination, &source);
     }
+}
+
+void ThrowSharedDestination(const QString& first, const QString& second, const QString& destination) {
+    throw AppError(QStringLiteral("\"%1\" and \"%2\" would both be converted into \"%3\". Nothing was converted.")
+                       .arg(PathForDisplay(first), PathForDisplay(second), PathForDisplay(destination)),
+                   {Text::SHARED_DESTINATION, {}, {first, second, destination}});
 }
 
 QStringList ExistingDestinations(const QStringList& files) {

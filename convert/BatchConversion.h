@@ -22,6 +22,8 @@ QStringList CollectBatchFiles(const QString& folder, const QString& sourceExtens
 // "a.SMP" are two files, both becoming "a.mp3"), naming both sources and the destination:
 // ""%1" and "%2" would both be converted into "%3". Nothing was converted."
 void CheckSharedDestinations(const QStringList& files);
+// That error about two sources and their one destination.
+[[noreturn]] void ThrowSharedDestination(const QString& first, const QString& second, const QString& destination);
 
 // The destinations of the files that exist already, in the files' order.
 QStringList ExistingDestinations(const QStringList& files);

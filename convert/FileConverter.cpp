@@ -132,12 +132,15 @@ private:
 
 // Copies source into destination chunk by chunk, each chunk passed through transform, under one
 // progress level of ProgressStepsFor steps; beforeCommit runs once the copy is complete, before the
-// destination is replaced. With guardSource false the file replaces itself: the replacement is
+// destination is replaced; with keepTime the destination gets the source's modification time as it was
+// when opened. With guardSource false the file replaces itself: the replacement is
 // given no source to refuse (no file has inode 0), and the source stays open on the old file.
 template <typename Transform>
 void CopyThrough(const QString& source, const QString& destination, bool guardSource, Transform&& transform,
-                 const std::function<void()>& beforeCommit) {
+                 const std::function<void()>& beforeCommit, bool keepTime = false) {
     SourceFile input(AbsolutePath(source));
+    // The time at the opening: a source changed while it is read leaves a destination older than it.
+    const struct timespec sourceTime = input.Info().st_mtim;
     struct stat guard = input.Info();
     if (!guardSource) {
         guard.st_dev = 0;
@@ -164,6 +167,8 @@ void CopyThrough(const QString& source, const QString& destination, bool guardSo
     }
     if (beforeCommit)
         beforeCommit();
+    if (keepTime)
+        output.SetModificationTime(sourceTime);
     output.Commit();
 }
 } // namespace
@@ -175,16 +180,18 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
     CopyThrough(
         source, destination, true,
         [&](unsigned char* data, std::size_t size) {
-            if (scramble)
+            // The MP3 side is only judged for a hook that asks.
+            if (scramble && hooks.mp3Side)
                 sniffer.Feed({data, size});
             TransformBuffer(*settings, data, size, keyPosition, scramble);
-            if (!scramble)
+            if (!scramble && hooks.mp3Side)
                 sniffer.Feed({data, size});
         },
         [&] {
             if (hooks.mp3Side)
                 hooks.mp3Side(source, destination, sniffer.Verdict() != Mp3Verdict::NotMp3);
-        });
+        },
+        hooks.keepSourceTime);
 }
 
 void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgorithm& to) {

@@ -9,9 +9,12 @@
 // result when unscrambling) looks like MP3 from its first byte to its last (Mp3Sniffer.h, checked
 // as the bytes pass): false only for the verdict "not MP3", so a stream too short to tell passes;
 // an exception from it abandons the conversion, and nothing is written.
-// Levelling the MP3 side is LevelledConversions.h's part.
+// Levelling the MP3 side is LevelledConversions.h's part. With keepSourceTime the destination gets
+// the source's modification time before it gets its name, so a destination under its name with the
+// source's size and time is a complete conversion of the source as it is (what sync relies on).
 struct ConvertHooks {
     std::function<void(const QString& source, const QString& destination, bool looksLikeMp3)> mp3Side;
+    bool keepSourceTime = false;
 };
 
 // Converts source into destination through the codec with the process-wide settings, scrambling

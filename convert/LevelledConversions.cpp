@@ -191,6 +191,8 @@ private:
             const Conversion& conversion = m_conversions[index];
             const bool source = file.stage == Stage::LevellingSource;
             NormalizeOutcome outcome = OutcomeOf(file);
+            if (!source && !file.stopped && outcome.levelled && m_plan.resultLevelled)
+                m_plan.resultLevelled(index);
             if (!file.stopped)
                 file.outcomes.emplace_back(source ? conversion.source : conversion.destination, std::move(outcome));
             file.run.reset();

@@ -30,6 +30,8 @@ struct LevellingPlan {
     bool interactive = false;
     // Told, in the order of the conversions, each file that could not be levelled and why.
     std::function<void(const QString& file, const NormalizeOutcome& outcome)> notLevelled;
+    // Told, on the calling thread, the index of each conversion whose result was levelled and is in place.
+    std::function<void(std::size_t index)> resultLevelled = {};
 };
 
 enum class BatchOutcome { Completed, Cancelled };

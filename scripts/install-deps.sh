@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libshine-dev
     lame mp3gain sox libsox-fmt-mp3 pulseaudio pulseaudio-utils
     desktop-file-utils appstream dpkg-dev file libfuse3-dev fuse3
-    xvfb xauth x11-apps x11-utils imagemagick time strace
+    xvfb xauth x11-apps x11-utils imagemagick time strace rsync
     clang libclang-rt-14-dev ccache
 )
 missing=()

@@ -208,6 +208,12 @@ void ReplacementFile::Write(const QByteArray& data) {
     Write(reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size()));
 }
 
+void ReplacementFile::SetModificationTime(const struct timespec& time) {
+    const struct timespec times[2] = {time, time};
+    if (::futimens(m_fd.Get(), times) != 0)
+        ThrowFileError(FileError::Write, m_destination, errno);
+}
+
 // Replacing: the new content reaches the disk before the rename and the rename after it, so a power
 // loss leaves the old file or the new one, never an empty one. A new result of a conversion needs
 // neither: its source is still there.

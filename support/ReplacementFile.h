@@ -41,6 +41,9 @@ public:
     void Reserve(qint64 size);
     void Write(const unsigned char* data, std::size_t size);
     void Write(const QByteArray& data);
+    // Gives the file a modification time (and the same access time); done last before Commit, so that
+    // a file under the destination's name has this time from the moment it is there.
+    void SetModificationTime(const struct timespec& time);
     // Puts the file in the destination's place, replacing what is there.
     void Commit();
     // Puts the file in the destination's place only when nothing is there; false (and nothing

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mzkUtilsProgress.h"
 
-
 namespace {
 // The default presenter: shows nothing, only keeps the number of open levels.
 class SilentProgressWindow final : public ProgressWindow {
@@ -33,7 +32,19 @@ std::unique_ptr<ProgressWindow> MakeWindow() {
     return std::make_unique<SilentProgressWindow>();
 }
 
+// Set on a thread while a ProgressSilenced lives there.
+thread_local bool silenced = false;
+// What BeginProgress returns on a silenced thread: no level of a window.
+constexpr int SilencedLevel = -1;
 } // namespace
+
+ProgressSilenced::ProgressSilenced() : m_was(silenced) {
+    silenced = true;
+}
+
+ProgressSilenced::~ProgressSilenced() {
+    silenced = m_was;
+}
 
 void CheckLevelArguments(int steps, int levels) {
     static const QString source = QStringLiteral("standard\\code\\forms\\MzkProgressFrm");
@@ -49,6 +60,8 @@ void SetProgressWindowFactory(ProgressWindowFactory factory) {
 
 int BeginProgress(int steps, const QString& text, int levels, const QString& caption, bool showCancel) {
     CheckLevelArguments(steps, levels);
+    if (silenced)
+        return SilencedLevel;
     auto& window = State().window;
     const bool fresh = !window;
     if (fresh)
@@ -65,11 +78,15 @@ int BeginProgress(int steps, const QString& text, int levels, const QString& cap
 }
 
 void StepProgress(int level, int amount, const QString& text) {
+    if (silenced)
+        return;
     if (auto& window = State().window)
         window->StepLevel(level, amount, text);
 }
 
 void EndProgress(int level) {
+    if (silenced)
+        return;
     auto& window = State().window;
     if (!window)
         return;

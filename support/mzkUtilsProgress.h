@@ -57,6 +57,20 @@ void EndProgress(int level);
 // True while the window exists and its cancel was asked for.
 bool ProgressCancelled();
 
+// While one lives, the progress operations of its thread open, step and close nothing: work that runs
+// on several threads at once (whose levels would interleave on one stack) reports through its caller.
+// Level arguments are still checked.
+class ProgressSilenced {
+public:
+    ProgressSilenced();
+    ~ProgressSilenced();
+    ProgressSilenced(const ProgressSilenced&) = delete;
+    ProgressSilenced& operator=(const ProgressSilenced&) = delete;
+
+private:
+    bool m_was;
+};
+
 // Closes a level when it goes out of scope: the operation that opened a level closes it on every path.
 class ProgressLevel {
 public:

@@ -42,6 +42,7 @@ tolvane_test_program(convert
         LevellingCopyTest.cpp
         Mp3SnifferTest.cpp
         ProgressWindowTest.cpp
+        SyncingTest.cpp
         TargetExtensionTest.cpp
     LIBRARIES convert convert_ui scramble test_sound PkgConfig::MPG123
     DEPENDS shine-encode make-messy-mp3)
@@ -87,6 +88,7 @@ tolvane_test_program(cli
         NormalizeTest.cpp
         PlayTest.cpp
         RekeyTest.cpp
+        SyncTest.cpp
         WrongKeyTest.cpp
     LIBRARIES test_cli_fixture scramble test_sound
     DEPENDS tolvane-cli bass_sndfile)

@@ -22,12 +22,3 @@ struct CliCommand {
 
 // The commands of tolvane-cli in the order the help lists them (CommandRegistry.cpp).
 std::vector<CliCommand> Commands();
-
-// The commands, one file each; CommandRegistry.cpp lists them.
-CliCommand ConvertCommand();
-CliCommand BatchCommand();
-CliCommand KeyCommand();
-CliCommand PlayCommand();
-CliCommand CheckCommand();
-CliCommand RekeyCommand();
-CliCommand MountCommand();

@@ -243,5 +243,16 @@ TOLVANE_MESSAGE(REKEY_CANCELLED,
                 u"Se canceló la reencriptación: los archivos que no se alcanzaron conservan la llave anterior.")
 TOLVANE_MESSAGE(REKEY_MORE_FILES, u"... y %s más.")
 
+// Keeping a converted copy of a tree up to date.
+TOLVANE_MESSAGE(SYNC_KEY_CHANGED,
+                u"La llave cambió desde la última sincronización de \"%s\" y %s archivos .smp de la sincronización "
+                u"están encriptados con otra llave. No se convirtió nada: reencríptelos con 'tolvane-cli rekey' o "
+                u"conviértalo todo de nuevo con --force.")
+TOLVANE_MESSAGE(SYNC_PROGRESS, u"Archivos %s/%s, %s/%s, quedan %s")
+TOLVANE_MESSAGE(CLI_SYNC_WOULD_MAKE, u"se convertiría en \"%s\"")
+TOLVANE_MESSAGE(CLI_SYNC_WOULD_DELETE, u"se borraría: su origen ya no existe")
+TOLVANE_MESSAGE(CLI_SYNC_SUMMARY, u"Convertidos: %s. Al día: %s. Borrados: %s. Fallidos: %s.")
+TOLVANE_MESSAGE(CLI_SYNC_PLAN_SUMMARY, u"Por convertir: %s. Al día: %s. Por borrar: %s.")
+
 #undef TOLVANE_MESSAGE
 #undef TOLVANE_TEXT

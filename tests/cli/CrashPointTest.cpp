@@ -7,6 +7,7 @@
 #include "ToneFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -142,6 +143,60 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
             const QString destination = QString(source).replace(S(".mp3"), S(".smp"));
             EXPECT_EQ(ReadAll(File(destination)), result);
             EXPECT_EQ(FileMode(File(destination)), 0600) << "a new result takes its source's permissions";
+        }
+        EXPECT_EQ(Listing(), all);
+    };
+    const CrashPointSummary summary = KillAtEachSystemCall(crashCase);
+    EXPECT_GT(summary.killed, 40 / DenseStep) << summary.calls;
+}
+
+// A sync killed anywhere leaves every source whole, each target absent or complete, and the run again
+// ends with the tree of an uninterrupted sync: every target with its source's time, the gone one removed.
+TEST_F(CrashPointTest, ASyncOutlivesAKillAtAnyCall) {
+    WriteAll(File("HexKey.key"), FirstStartKey);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(S("songs")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(S("out")));
+    const QStringList sources{S("songs/x.mp3"), S("songs/y.mp3")};
+    const auto target = [](const QString& source) {
+        return QString(source).replace(S("songs/"), S("out/")).replace(S(".mp3"), S(".smp"));
+    };
+    const auto prepare = [&] {
+        for (const QString& name : Listing())
+            if (name.startsWith(u"out/"))
+                QFile::remove(File(name));
+        for (const QString& source : sources)
+            WriteAll(File(source), m_tone);
+        WriteAll(File("out/gone.smp"), "its source is gone");
+    };
+    const QStringList arguments{S("sync"), S("--jobs"), S("1"), S("--delete"), S("songs"), S("out")};
+    prepare();
+    ASSERT_EQ(Run(arguments).status, 0);
+    const QByteArray result = ReadAll(File("out/x.smp"));
+    ASSERT_EQ(result.size(), m_tone.size());
+    const QStringList all{S("HexKey.key"),  S("out/.tolvane-sync"), S("out/x.smp"),  S("out/y.smp"),
+                          S("songs/x.mp3"), S("songs/y.mp3"),       S("tolvane-cli")};
+
+    CrashPointCase crashCase;
+    crashCase.program = File("tolvane-cli");
+    crashCase.arguments = arguments;
+    crashCase.rerun = arguments;
+    crashCase.folder = m_dir.path();
+    crashCase.denseStep = DenseStep;
+    crashCase.prepare = prepare;
+    crashCase.checkKilled = [&](const QString&) {
+        for (const QString& source : sources) {
+            EXPECT_EQ(ReadAll(File(source)), m_tone);
+            if (QFile::exists(File(target(source)))) {
+                EXPECT_EQ(ReadAll(File(target(source))), result) << target(source).toStdString();
+            }
+        }
+        ExpectOnly(all + QStringList{S("out/gone.smp")});
+    };
+    crashCase.checkRerun = [&](const QString&) {
+        for (const QString& source : sources) {
+            EXPECT_EQ(ReadAll(File(source)), m_tone);
+            EXPECT_EQ(ReadAll(File(target(source))), result);
+            EXPECT_EQ(QFileInfo(File(target(source))).lastModified(), QFileInfo(File(source)).lastModified());
         }
         EXPECT_EQ(Listing(), all);
     };

@@ -176,6 +176,9 @@ protected:
             {{S("--key"), S("missing.key"), S("key")}, 1, Text::CANNOT_OPEN_FILE},
             {{S("play"), S("--device"), S("0"), S("noise.smp")}, 1, Text::CLI_WRONG_KEY},
             {{S("convert"), S("--normalize"), S("noise.mp3"), S("levelled.smp")}, 1, Text::GAIN_EXIT_STATUS},
+            {{S("sync"), S("--dry-run"), S("music"), S("synced")}, 0, Text::CLI_SYNC_WOULD_MAKE},
+            {{S("sync"), S("music"), S("synced")}, 0, Text::CLI_SYNC_SUMMARY},
+            {{S("sync"), S("--dry-run"), S("--delete"), S("music"), S("synced")}, 0, Text::CLI_SYNC_PLAN_SUMMARY},
         };
     }
 

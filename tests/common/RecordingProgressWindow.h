@@ -24,8 +24,8 @@ struct ProgressRecord {
     std::vector<Level> open;   // the levels of the living window
     std::vector<Level> closed; // every level closed, in closing order
     int stepCalls = 0;
-    bool cancelled = false;    // what Cancelled() answers
-    int cancelAfterSteps = -1; // when not negative: cancelled becomes true once stepCalls reaches it
+    bool cancelled = false;       // what Cancelled() answers
+    int cancelAfterSteps = -1;    // when not negative: cancelled becomes true once stepCalls reaches it
     std::function<void()> onStep; // called after each step, when set
 };
 
@@ -41,8 +41,10 @@ public:
         m_record->open.push_back({steps, 0, text, showCancel});
         return int(m_record->open.size()) - 1;
     }
-    void StepLevel(int index, int amount, const QString&) override {
+    void StepLevel(int index, int amount, const QString& text) override {
         m_record->open.at(index).position += amount;
+        if (!text.isEmpty())
+            m_record->open.at(index).text = text;
         ++m_record->stepCalls;
         if (m_record->stepCalls == m_record->cancelAfterSteps)
             m_record->cancelled = true;

@@ -228,6 +228,12 @@ REKEY_NO_KEPT_KEY=No hay ninguna llave conservada en %s: la llave nunca se cambi
 REKEY_ENDED=La reencriptación ha terminado.
 REKEY_CANCELLED=Se canceló la reencriptación: los archivos que no se alcanzaron conservan la llave anterior.
 REKEY_MORE_FILES=... y %s más.
+SYNC_KEY_CHANGED=La llave cambió desde la última sincronización de \"%s\" y %s archivos .smp de la sincronización están encriptados con otra llave. No se convirtió nada: reencríptelos con \'tolvane-cli rekey\' o conviértalo todo de nuevo con --force.
+SYNC_PROGRESS=Archivos %s/%s, %s/%s, quedan %s
+CLI_SYNC_WOULD_MAKE=se convertiría en \"%s\"
+CLI_SYNC_WOULD_DELETE=se borraría: su origen ya no existe
+CLI_SYNC_SUMMARY=Convertidos: %s. Al día: %s. Borrados: %s. Fallidos: %s.
+CLI_SYNC_PLAN_SUMMARY=Por convertir: %s. Al día: %s. Por borrar: %s.
 [CAPTION]
 NORMALIZE_BEFORE=Normalizar mp3 antes de convertirlo
 NORMALIZE_AFTER=Normalizar mp3 resultante.
