@@ -177,7 +177,7 @@ TEST_F(CrashPointTest, ASyncOutlivesAKillAtAnyCall) {
                           S("songs/x.mp3"), S("songs/y.mp3"),       S("tolvane-cli")};
 
     CrashPointCase crashCase;
-    crashCase.program = File("tolvane-cli");
+    crashCase.program = CopiedProgram();
     crashCase.arguments = arguments;
     crashCase.rerun = arguments;
     crashCase.folder = m_dir.path();
