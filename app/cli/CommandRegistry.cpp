@@ -14,8 +14,8 @@ CliCommand MountCommand();
 #endif
 
 std::vector<CliCommand> Commands() {
-    return {ConvertCommand(), BatchCommand(), KeyCommand(), PlayCommand(), CheckCommand(), RekeyCommand(),
-            SyncCommand(),
+    return {ConvertCommand(), BatchCommand(), KeyCommand(),  PlayCommand(),
+            CheckCommand(),   RekeyCommand(), SyncCommand(),
 #ifdef TOLVANE_WITH_MOUNT
             MountCommand()
 #endif
