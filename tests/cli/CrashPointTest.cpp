@@ -29,6 +29,20 @@ protected:
         QFile::remove(File("tone.mp3"));
     }
 
+    // A kill at every call of a run of the program copy in the test folder, every DenseStep-th call
+    // before start-up is over; prepare() sets the folder up again before each run.
+    CrashPointCase KillAtEveryCall(const QStringList& arguments, const QStringList& rerun,
+                                   const std::function<void()>& prepare) const {
+        CrashPointCase crashCase;
+        crashCase.program = CopiedProgram();
+        crashCase.arguments = arguments;
+        crashCase.rerun = rerun;
+        crashCase.folder = m_dir.path();
+        crashCase.denseStep = DenseStep;
+        crashCase.prepare = prepare;
+        return crashCase;
+    }
+
     // Every file of the folder (hidden ones too), with those of its subfolders as "sub/name".
     QStringList Listing() const {
         QStringList names;
@@ -70,13 +84,7 @@ TEST_F(CrashPointTest, ConvertReplacingAndTheFirstKeyOutliveAKillAtAnyCall) {
     const QByteArray result = ReadAll(File("a.smp"));
     ASSERT_EQ(result.size(), m_tone.size());
 
-    CrashPointCase crashCase;
-    crashCase.program = CopiedProgram();
-    crashCase.arguments = arguments;
-    crashCase.rerun = arguments;
-    crashCase.folder = m_dir.path();
-    crashCase.denseStep = DenseStep;
-    crashCase.prepare = prepare;
+    CrashPointCase crashCase = KillAtEveryCall(arguments, arguments, prepare);
     crashCase.checkKilled = [&](const QString&) {
         EXPECT_EQ(ReadAll(File("a.mp3")), m_tone);
         const QByteArray destination = ReadAll(File("a.smp"));
@@ -119,13 +127,8 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
     const QStringList all{S("HexKey.key"),  S("songs/x.mp3"), S("songs/x.smp"),
                           S("songs/y.mp3"), S("songs/y.smp"), S("tolvane-cli")};
 
-    CrashPointCase crashCase;
-    crashCase.program = CopiedProgram();
-    crashCase.arguments = {S("batch"), S("--to"), S("smp"), S("songs")};
-    crashCase.rerun = {S("batch"), S("--to"), S("smp"), S("--force"), S("songs")};
-    crashCase.folder = m_dir.path();
-    crashCase.denseStep = DenseStep;
-    crashCase.prepare = prepare;
+    CrashPointCase crashCase = KillAtEveryCall({S("batch"), S("--to"), S("smp"), S("songs")},
+                                               {S("batch"), S("--to"), S("smp"), S("--force"), S("songs")}, prepare);
     crashCase.checkKilled = [&](const QString&) {
         for (const QString& source : sources) {
             EXPECT_EQ(ReadAll(File(source)), m_tone);
@@ -176,13 +179,7 @@ TEST_F(CrashPointTest, ASyncOutlivesAKillAtAnyCall) {
     const QStringList all{S("HexKey.key"),  S("out/.tolvane-sync"), S("out/x.smp"),  S("out/y.smp"),
                           S("songs/x.mp3"), S("songs/y.mp3"),       S("tolvane-cli")};
 
-    CrashPointCase crashCase;
-    crashCase.program = CopiedProgram();
-    crashCase.arguments = arguments;
-    crashCase.rerun = arguments;
-    crashCase.folder = m_dir.path();
-    crashCase.denseStep = DenseStep;
-    crashCase.prepare = prepare;
+    CrashPointCase crashCase = KillAtEveryCall(arguments, arguments, prepare);
     crashCase.checkKilled = [&](const QString&) {
         for (const QString& source : sources) {
             EXPECT_EQ(ReadAll(File(source)), m_tone);
