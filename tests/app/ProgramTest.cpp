@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window program itself, run from a temporary program folder and ended by a signal.
+#include "ProcessRun.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
@@ -88,8 +89,8 @@ TEST(WindowProgram, ASignalClosesItAndTheShutdownCodeRuns) {
         QProcess& program = run.process;
         ASSERT_TRUE(program.waitForStarted()) << c.why;
         ASSERT_TRUE(WaitFor(path + QStringLiteral("spa.lan"))) << c.why;
-        QThread::msleep(500);
-        ASSERT_EQ(kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+        ASSERT_TRUE(WaitUntilCatching(program, c.signal)) << c.why;
+        ASSERT_TRUE(SignalProcess(program, c.signal)) << c.why;
         ASSERT_TRUE(program.waitForFinished(15000)) << c.why;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.why;
         EXPECT_EQ(program.exitCode(), 0) << c.why;

@@ -101,25 +101,3 @@ QString CliFixture::CopiedProgram() const {
     }
     return program;
 }
-
-bool CliFixture::WaitWhileRunning(QProcess& process, const std::function<bool()>& done) {
-    while (process.state() == QProcess::Running) {
-        if (done())
-            return true;
-        process.waitForFinished(5);
-    }
-    return done();
-}
-
-bool CliFixture::WaitUntilCatching(QProcess& process, int signal) {
-    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
-    return WaitWhileRunning(process, [&] {
-        QFile file(status);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (line.startsWith("SigCgt:"))
-                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
-        return false;
-    });
-}

@@ -48,13 +48,5 @@ protected:
     }
     static Result Finish(QProcess& process) { return FinishProcess(process); }
 
-    // Waits until done() holds while the program runs; false when the program ended first. No limit
-    // of time: a busy machine may take long, and CTest ends a test that hangs.
-    static bool WaitWhileRunning(QProcess& process, const std::function<bool()>& done);
-
-    // Waits until the running program has its own handler for signal (what it does with the signal
-    // from then on is what a test may check); false when the program ended first.
-    static bool WaitUntilCatching(QProcess& process, int signal);
-
     QTemporaryDir m_dir;
 };

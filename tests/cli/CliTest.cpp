@@ -477,7 +477,7 @@ TEST_F(CliTest, ASignalDuringABatchEndsItAtTheFileUnderWay) {
     Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("1"), S("--to"), S("smp"), S("music")});
     ASSERT_TRUE(WaitWhileRunning(process, [&] { return QFile::exists(File("started")); }))
         << "the batch never levelled " << held.toStdString();
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(SignalProcess(process, SIGTERM));
     WriteAll(File("signalled"), {});
     const Result result = Finish(process);
 
@@ -525,7 +525,7 @@ TEST_F(CliTest, ASignalEndsAConversionAtOnceAndLeavesNothing) {
             // The conversion is under way once the program handles the signal itself.
             ASSERT_TRUE(WaitUntilCatching(process, entry.signal)) << Finish(process).err.toStdString();
         }
-        ::kill(pid_t(process.processId()), entry.signal);
+        ASSERT_TRUE(SignalProcess(process, entry.signal));
         const Result result = Finish(process); // the writer is still open: the pipe has not ended
         if (writer >= 0)
             ::close(writer);

@@ -156,7 +156,7 @@ TEST_F(LevellingBatchTest, EachSignalKillsTheRunningLevellingsAndStartsNothingNe
         Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("3"), S("--to"), S("smp"), S("music")});
         // The first file's place goes to the fourth.
         WaitForStarts(process, 4, Smp(songs[0]));
-        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(SignalProcess(process, signal));
         const Result result = Finish(process);
 
         EXPECT_EQ(result.status, 128 + signal);
@@ -176,7 +176,7 @@ TEST_F(LevellingBatchTest, CtrlCToTheWholeProcessGroupEndsHungLevellingsAndLeave
     Start(process, {S("batch"), S("--normalize"), S("--jobs"), S("2"), S("--to"), S("smp"), S("music")});
     WaitForStarts(process, 2);
     // The stand-ins are writing their ".TMP" files now.
-    ::kill(-pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(SignalProcess(process, SIGINT, true));
     const Result result = Finish(process);
 
     EXPECT_EQ(result.status, 128 + SIGINT);

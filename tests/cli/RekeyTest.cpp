@@ -123,7 +123,7 @@ TEST_F(RekeyTest, SignalLeavesEachFileWholeAndARunAgainFinishes) {
     Start(process, {S("rekey"), S("music")});
     const bool caught = WaitUntilCatching(process, SIGTERM);
     if (caught)
-        ::kill(pid_t(process.processId()), SIGTERM);
+        SignalProcess(process, SIGTERM);
     const Result first = Finish(process);
     EXPECT_TRUE(first.status == 0 || first.status == 128 + SIGTERM) << first.status;
     EXPECT_TRUE(first.out.startsWith(S("Reencriptados: "))) << "the summary, also after the signal";

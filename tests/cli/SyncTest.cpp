@@ -173,7 +173,7 @@ TEST_F(SyncTest, KilledAtAnyMomentAndRunAgainItFinishesTheJob) {
             return killAt == 0 ? QFile::exists(File("dst/.tolvane-sync")) : TargetCount("dst") >= killAt;
         });
         if (killed)
-            ::kill(pid_t(process.processId()), SIGKILL);
+            SignalProcess(process, SIGKILL);
         process.waitForFinished(-1);
         landed += process.exitStatus() == QProcess::CrashExit ? 1 : 0;
         for (const QString& name : Tree("dst").keys())

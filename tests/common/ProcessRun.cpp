@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessRun.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 void StartProcess(QProcess& process, const ProcessRun& run) {
     process.setProgram(run.program);
@@ -29,4 +32,33 @@ ProcessResult RunProcess(const ProcessRun& run) {
     QProcess process;
     StartProcess(process, run);
     return FinishProcess(process);
+}
+
+bool WaitWhileRunning(QProcess& process, const std::function<bool()>& done) {
+    while (process.state() == QProcess::Running) {
+        if (done())
+            return true;
+        process.waitForFinished(5);
+    }
+    return done();
+}
+
+bool WaitUntilCatching(QProcess& process, int signal) {
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    return WaitWhileRunning(process, [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
+        return false;
+    });
+}
+
+bool SignalProcess(const QProcess& process, int signal, bool group) {
+    const auto pid = static_cast<pid_t>(process.processId());
+    if (process.state() != QProcess::Running || pid <= 1)
+        return false;
+    return ::kill(group ? -pid : pid, signal) == 0;
 }

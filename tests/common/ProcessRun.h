@@ -34,3 +34,16 @@ void StartProcess(QProcess& process, const ProcessRun& run);
 ProcessResult FinishProcess(QProcess& process);
 // Runs the program to its end.
 ProcessResult RunProcess(const ProcessRun& run);
+
+// Waits until done() holds or the program ends, and gives done() then. No limit of time: a busy
+// machine may take long, and CTest ends a test that hangs.
+bool WaitWhileRunning(QProcess& process, const std::function<bool()>& done);
+
+// Waits until the running program has its own handler for signal (what it does with the signal
+// from then on is what a test may check); false when the program ended first.
+bool WaitUntilCatching(QProcess& process, int signal);
+
+// Sends signal to the program while it runs (with group: to its process group, which it must lead);
+// false when it has ended and nothing was sent. A process that has ended has the id 0, and a signal
+// to 0 would go to the test's own process group, CTest and the shell that started it among them.
+bool SignalProcess(const QProcess& process, int signal, bool group = false);

@@ -125,6 +125,8 @@ protected:
         bool Mounted() const { return m_output.contains('\n') && IsMountPoint(m_mountPoint); }
         QString Line() const { return QString::fromLocal8Bit(m_output).trimmed(); }
         qint64 Pid() const { return m_process.processId(); }
+        // Sends signal to the program; false when it has already ended.
+        bool Signal(int signal) const { return SignalProcess(m_process, signal); }
 
         // Waits for the program to end.
         Result Finish() {

@@ -260,7 +260,7 @@ TEST_F(MountTest, EachWayOfEndingUnmountsWithItsExitStatus) {
         int status;
     };
     const auto send = [](int signal) {
-        return [signal](const RunningMount& mount) { ::kill(static_cast<pid_t>(mount.Pid()), signal); };
+        return [signal](const RunningMount& mount) { EXPECT_TRUE(mount.Signal(signal)); };
     };
     const Case cases[] = {
         {"Ctrl-C", send(SIGINT), 130},
@@ -294,7 +294,7 @@ TEST_F(MountTest, AnUnmountThatFailsIsAnErrorAndLeavesNothingMounted) {
     ASSERT_TRUE(mount->Mounted());
     const int busy = ::open(Bytes("view/Song.mp3").constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(busy, 0);
-    ::kill(static_cast<pid_t>(mount->Pid()), SIGTERM);
+    ASSERT_TRUE(mount->Signal(SIGTERM));
     const Result result = mount->Finish();
     ::close(busy);
     EXPECT_EQ(result.status, 1);
@@ -529,7 +529,7 @@ TEST_F(MountTest, AViewWhoseProgramWasKilledIsNamedWithTheCommandThatClearsIt) {
     {
         auto mount = Mount();
         ASSERT_TRUE(mount->Mounted());
-        ::kill(static_cast<pid_t>(mount->Pid()), SIGKILL);
+        ASSERT_TRUE(mount->Signal(SIGKILL));
         mount->Finish();
         ASSERT_TRUE(IsMountPoint(File("view"))) << "left mounted";
         RunningMount again(*this, {File("music"), File("view")}, File("view"));
