@@ -402,6 +402,29 @@ struct SessionDeleter {
 };
 using SessionHandle = std::unique_ptr<fuse_session, SessionDeleter>;
 
+// Standard error goes nowhere while this lives.
+class QuietStandardError {
+public:
+    QuietStandardError() : m_saved(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) {
+            ::dup2(nowhere, STDERR_FILENO);
+            ::close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved;
+};
+
 // The view in place at its mount point until this goes: then it is taken away (at once, by
 // libfuse, if it is still there; nothing is done when it is gone already).
 class MountedView {
@@ -410,12 +433,26 @@ public:
         if (fuse_session_mount(session, PathToBytes(mountPoint).constData()) != 0)
             RefuseMountPoint(mountPoint, log.Last());
     }
-    ~MountedView() { fuse_session_unmount(m_session); }
+    ~MountedView() {
+        if (!m_unmounted) {
+            fuse_session_unmount(m_session);
+            return;
+        }
+        // libfuse still closes its end and frees what it keeps. When another mount namespace made
+        // while the view was mounted (a sandbox, a service started meanwhile) still holds a copy,
+        // libfuse takes the view for mounted here and prints that unmounting it again failed.
+        const QuietStandardError quiet;
+        fuse_session_unmount(m_session);
+    }
     MountedView(const MountedView&) = delete;
     MountedView& operator=(const MountedView&) = delete;
 
+    // Tells that the view was unmounted from here already.
+    void Unmounted() { m_unmounted = true; }
+
 private:
     fuse_session* m_session;
+    bool m_unmounted = false;
 };
 
 // Unmounts the view unless it is in use; on failure returns the reason.
@@ -486,7 +523,7 @@ int ServeFolderView(FolderView& view, const QString& mountPoint, const std::func
     served.session = session.get();
 
     const SignalHandlers signals(session.get());
-    const MountedView mountedView(session.get(), mountPoint, log);
+    MountedView mountedView(session.get(), mountPoint, log);
     mounted();
     // libfuse adds workers as requests come in; the loop ends on a signal or when the view is
     // unmounted from outside.
@@ -497,8 +534,10 @@ int ServeFolderView(FolderView& view, const QString& mountPoint, const std::func
     if (signal == 0)
         return 0;
     const QString failure = UnmountUnlessBusy(at);
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        mountedView.Unmounted();
         return signal;
+    }
     // The view is detached as this returns.
     throw AppError(QStringLiteral("Cannot unmount \"%1\". %2 The view was detached; programs still reading it "
                                   "lose their files.")

@@ -289,6 +289,24 @@ TEST_F(MountTest, EachWayOfEndingUnmountsWithItsExitStatus) {
     }
 }
 
+// A mount namespace made while the view is mounted (a sandbox, a service started meanwhile) holds
+// a copy of it: the view still ends with its status alone and is gone here.
+TEST_F(MountTest, ACopyInAnotherMountNamespaceLeavesTheEndQuiet) {
+    auto mount = Mount();
+    ASSERT_TRUE(mount->Mounted());
+    QProcess copy; // the namespace lives until its input ends
+    copy.start(S("unshare"), {S("--mount"), S("--propagation"), S("private"), S("sh"), S("-c"), S("echo; read line")});
+    ASSERT_TRUE(copy.waitForReadyRead(-1)) << copy.readAllStandardError().toStdString();
+    ASSERT_TRUE(mount->Signal(SIGINT));
+    const Result result = mount->Finish();
+    copy.closeWriteChannel();
+    EXPECT_TRUE(copy.waitForFinished(-1));
+
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, QString());
+    EXPECT_FALSE(IsMountPoint(File("view")));
+}
+
 TEST_F(MountTest, AnUnmountThatFailsIsAnErrorAndLeavesNothingMounted) {
     auto mount = Mount();
     ASSERT_TRUE(mount->Mounted());
