@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -478,23 +477,16 @@ TEST_F(MountTest, ChangesInTheFolderShowInTheNextListing) {
         const std::vector<QByteArray> names = Names(Bytes("view/sub"));
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    // Within a second, as the goal says; in fact at the next listing.
-    const auto soon = [&](const QByteArray& name, bool shown) {
-        QElapsedTimer waited;
-        waited.start();
-        while (listed(name) != shown && waited.elapsed() < 1000)
-            QThread::msleep(20);
-        return listed(name) == shown;
-    };
+    // Every listing asks the folder again: a change shows at the next one.
     ASSERT_TRUE(listed("Deep.mp3"));
     WriteAll(File("music/sub/New.smp"), m_scrambled);
-    EXPECT_TRUE(soon("New.mp3", true));
+    EXPECT_TRUE(listed("New.mp3"));
     EXPECT_EQ(ReadPath(Bytes("view/sub/New.mp3")), m_plain);
     ASSERT_TRUE(QFile::rename(File("music/sub/New.smp"), File("music/sub/Renamed.smp")));
-    EXPECT_TRUE(soon("New.mp3", false));
-    EXPECT_TRUE(soon("Renamed.mp3", true));
+    EXPECT_TRUE(!listed("New.mp3"));
+    EXPECT_TRUE(listed("Renamed.mp3"));
     ASSERT_TRUE(QFile::remove(File("music/sub/Renamed.smp")));
-    EXPECT_TRUE(soon("Renamed.mp3", false));
+    EXPECT_TRUE(!listed("Renamed.mp3"));
     errno = 0;
     EXPECT_LT(::open(Bytes("view/sub/Renamed.mp3").constData(), O_RDONLY | O_CLOEXEC), 0);
     EXPECT_EQ(errno, ENOENT);
