@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// convert and batch killed at their system calls one after another: every source stays whole, a
-// destination is the old file or the whole new one, and a re-run leaves nothing behind and the
-// right result.
+// convert, batch (also levelled) and sync killed at their system calls one after another: every
+// source stays whole, a destination is the old file or the whole new one, and a re-run leaves
+// nothing behind and the right result.
 #include "CliFixture.h"
 #include "CrashPoints.h"
 #include "ToneFiles.h"
@@ -56,9 +56,11 @@ protected:
     }
 
     // The files of the folder that a killed run may leave: what is expected, and temporary files of ours
-    // (which the next run over their folder removes).
+    // (which the next run over their folder removes): written files and levelling copies with their
+    // gain program's ".TMP".
     void ExpectOnly(const QStringList& expected) const {
-        static const QRegularExpression ours(QStringLiteral("(^|/)\\.tolvane-[0-9a-z]+\\.part$"));
+        static const QRegularExpression ours(
+            QStringLiteral("(^|/)\\.tolvane-([0-9a-z]+\\.part|level-[0-9]+-[0-9a-z]+\\.(mp3|TMP))$"));
         for (const QString& name : Listing())
             EXPECT_TRUE(expected.contains(name) || ours.match(name).hasMatch()) << name.toStdString();
     }
@@ -146,6 +148,54 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
             const QString destination = QString(source).replace(S(".mp3"), S(".smp"));
             EXPECT_EQ(ReadAll(File(destination)), result);
             EXPECT_EQ(FileMode(File(destination)), 0600) << "a new result takes its source's permissions";
+        }
+        EXPECT_EQ(Listing(), all);
+    };
+    const CrashPointSummary summary = KillAtEachSystemCall(crashCase);
+    EXPECT_GT(summary.killed, 40 / DenseStep) << summary.calls;
+}
+
+// Levelling replaces each source with its levelled copy before converting it: killed anywhere, a
+// source is the song as it was or as levelled, never lost or cut, and a re-run levels and converts all.
+TEST_F(CrashPointTest, ALevelledBatchOutlivesAKillAtAnyCall) {
+    WriteAll(File("HexKey.key"), FirstStartKey);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(S("songs")));
+    const QStringList sources{S("songs/x.mp3"), S("songs/y.mp3")};
+    const auto destination = [](const QString& source) { return QString(source).replace(S(".mp3"), S(".smp")); };
+    const auto prepare = [&] {
+        for (const QString& name : Listing())
+            if (name.startsWith(u"songs/"))
+                QFile::remove(File(name));
+        for (const QString& source : sources)
+            WriteAll(File(source), m_tone);
+    };
+    const QStringList arguments{S("batch"), S("--normalize"), S("--jobs"), S("2"), S("--to"), S("smp"), S("songs")};
+    prepare();
+    ASSERT_EQ(Run(arguments).status, 0);
+    const QByteArray levelled = ReadAll(File("songs/x.mp3"));
+    const QByteArray result = ReadAll(File("songs/x.smp"));
+    ASSERT_NE(levelled, m_tone) << "the tone is levelled";
+    ASSERT_EQ(result.size(), levelled.size());
+    const QStringList all{S("HexKey.key"),  S("songs/x.mp3"), S("songs/x.smp"),
+                          S("songs/y.mp3"), S("songs/y.smp"), S("tolvane-cli")};
+
+    QStringList rerun = arguments;
+    rerun.insert(1, S("--force"));
+    CrashPointCase crashCase = KillAtEveryCall(arguments, rerun, prepare);
+    crashCase.checkKilled = [&](const QString&) {
+        for (const QString& source : sources) {
+            const QByteArray song = ReadAll(File(source));
+            EXPECT_TRUE(song == m_tone || song == levelled) << source.toStdString() << ' ' << song.size();
+            if (QFile::exists(File(destination(source)))) {
+                EXPECT_EQ(ReadAll(File(destination(source))), result) << destination(source).toStdString();
+            }
+        }
+        ExpectOnly(all);
+    };
+    crashCase.checkRerun = [&](const QString&) {
+        for (const QString& source : sources) {
+            EXPECT_EQ(ReadAll(File(source)), levelled);
+            EXPECT_EQ(ReadAll(File(destination(source))), result);
         }
         EXPECT_EQ(Listing(), all);
     };
