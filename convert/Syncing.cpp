@@ -434,7 +434,7 @@ SyncResult CarryOutSync(const SyncRequest& request, const SyncPlan& plan,
             continue;
         }
         ++result.failed;
-        onFailed(target, FileErrorOf(FileError::Create, target));
+        onFailed(target, FileErrorOf(FileError::Delete, target));
     }
     if (!plan.conversions.empty()) {
         SyncProgress progress(qsizetype(plan.conversions.size()), plan.bytes);

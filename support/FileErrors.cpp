@@ -18,6 +18,8 @@ QString Format(FileError kind) {
         return QStringLiteral("Cannot read file \"%1\". %2");
     case FileError::Write:
         return QStringLiteral("Cannot write file \"%1\". %2");
+    case FileError::Delete:
+        return QStringLiteral("Cannot delete file \"%1\". %2");
     case FileError::NotDurable:
         return QStringLiteral("The file \"%1\" was written but may not survive a power loss. %2");
     }
@@ -34,6 +36,8 @@ std::optional<Text> EntryText(FileError kind) {
         return Text::CANNOT_READ_FILE;
     case FileError::Write:
         return Text::CANNOT_WRITE_FILE;
+    case FileError::Delete:
+        return Text::CANNOT_DELETE_FILE;
     case FileError::NotDurable:
         return Text::NOT_DURABLE;
     }

@@ -9,7 +9,7 @@
 // description of errno's cause: "Cannot open file "%s". %s" and its kin. Bytes of the path that are
 // not UTF-8 are shown escaped (PathForDisplay). NotDurable: the file was written and put in place, but
 // the flush of its folder failed, so a power loss may undo it.
-enum class FileError { Open, Create, Read, Write, NotDurable };
+enum class FileError { Open, Create, Read, Write, Delete, NotDurable };
 [[noreturn]] void ThrowFileError(FileError kind, const QString& path, int error);
 
 // The system's description of an error number (errno's values), e.g. "No such file or directory".

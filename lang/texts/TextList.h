@@ -213,6 +213,8 @@ TOLVANE_MESSAGE(SYSTEM_EMLINK, u"Demasiados enlaces")
 TOLVANE_MESSAGE(SYSTEM_ENAMETOOLONG, u"Nombre de archivo demasiado largo")
 // A file put in place whose folder could not be flushed; a folder of kept keys that is not private.
 TOLVANE_MESSAGE(NOT_DURABLE, u"El archivo \"%s\" se escribió, pero podría no sobrevivir a un corte de energía. %s")
+// A file that sync would remove and cannot.
+TOLVANE_MESSAGE(CANNOT_DELETE_FILE, u"No se puede borrar el archivo \"%s\". %s")
 TOLVANE_MESSAGE(
     KEYS_FOLDER_NOT_PRIVATE,
     u"La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna "

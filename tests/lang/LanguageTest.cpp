@@ -214,6 +214,7 @@ SYSTEM_EIO=Error de entrada/salida
 SYSTEM_EMLINK=Demasiados enlaces
 SYSTEM_ENAMETOOLONG=Nombre de archivo demasiado largo
 NOT_DURABLE=El archivo \"%s\" se escribió, pero podría no sobrevivir a un corte de energía. %s
+CANNOT_DELETE_FILE=No se puede borrar el archivo \"%s\". %s
 KEYS_FOLDER_NOT_PRIVATE=La carpeta no es solo suya (es de otro usuario u otros pueden escribir en ella); no se guarda ninguna llave ahí y la llave no se cambió.
 KEY_ITEM_TOO_LARGE=\'%s\' pasa de 255: cada número de la llave va de 0 a 255.
 KEY_CHANGES_NOTHING_PROMPT=Esta llave no cambia nada: los archivos .smp serían iguales a sus MP3.\r\n¿Guardarla de todos modos?
