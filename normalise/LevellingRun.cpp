@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileNames.h"
 #include "GainProgress.h"
+#include "Language.h"
 #include "PathBytes.h"
 #include "ProgramFolder.h"
 
@@ -71,8 +72,7 @@ LevellingRun::LevellingRun(const QString& fileName, bool interactive) : m_fileNa
             EndWith(NotLevelled(QStringLiteral("File not found"), {Text::FILE_NOT_FOUND, {}, {fileName}}));
         } else if (IsReadOnly(fileName)) {
             EndWith(Refused(interactive, Dialogs::Icon::Warning,
-                            QStringLiteral("El archivo ") + PathForDisplay(fileName) +
-                                QStringLiteral(" es de solo lectura.\r\nNo fué posible normalizarlo."),
+                            FormatText(MessageText(Text::GAIN_READ_ONLY_BOX), PathForDisplay(fileName)),
                             {Text::GAIN_READ_ONLY, {}, {}}));
         } else if (const std::optional<GainProgram> program = GainProgramFor(UpperCaseAZ(ExtractFileExt(fileName)));
                    !program) {
@@ -80,7 +80,7 @@ LevellingRun::LevellingRun(const QString& fileName, bool interactive) : m_fileNa
                                 {Text::GAIN_NO_PROGRAM_FOR_TYPE, {}, {}}));
         } else if (const QString path = FindGainProgram(program->name); path.isEmpty()) {
             EndWith(Refused(interactive, Dialogs::Icon::None,
-                            QStringLiteral("No se encuentra el programa de normalización (") + program->name + u')',
+                            FormatText(MessageText(Text::GAIN_PROGRAM_MISSING_BOX), program->name),
                             {Text::GAIN_PROGRAM_MISSING, {}, {program->name}}));
         } else {
             m_command = QStringList{path} + program->options;

@@ -140,6 +140,9 @@ TOLVANE_MESSAGE(CANNOT_UNMOUNT,
 TOLVANE_MESSAGE(GAIN_READ_ONLY, u"Es de solo lectura; no fue posible normalizarlo.")
 TOLVANE_MESSAGE(GAIN_NO_PROGRAM_FOR_TYPE, u"No hay programa de normalización para este tipo de archivo.")
 TOLVANE_MESSAGE(GAIN_PROGRAM_MISSING, u"No se encuentra el programa de normalización (%s).")
+// The boxes that tell the window's user, as the two above tell it after a file's name.
+TOLVANE_MESSAGE(GAIN_READ_ONLY_BOX, u"El archivo %s es de solo lectura.\r\nNo fué posible normalizarlo.")
+TOLVANE_MESSAGE(GAIN_PROGRAM_MISSING_BOX, u"No se encuentra el programa de normalización (%s)")
 TOLVANE_MESSAGE(GAIN_NOT_STARTED, u"No se pudo ejecutar el programa de normalización.")
 TOLVANE_MESSAGE(GAIN_ENDED_ABNORMALLY, u"%s terminó de forma anormal.")
 TOLVANE_MESSAGE(GAIN_EXIT_STATUS, u"%s terminó con el estado de salida %s.")

@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 class NormalizeFileTest : public ::testing::Test {
 protected:
+    // A test may put texts of its own in the language table.
+    void TearDown() override { CurrentLanguage() = TLanguage(); }
+
     QString DataFile(const QString& name) const { return data.path() + u'/' + name; }
 
     // A file to level (its bytes do not matter to the stand-ins; an MP3 must stay MP3).
@@ -88,7 +91,6 @@ TEST_F(NormalizeFileTest, ChoosesTheGainProgramByTheExtensionInAnyCase) {
     CurrentLanguage()[Text::LEVELLING_FILES] = u"Levelling the volume ..."_s;
     EXPECT_TRUE(NormalizeFile(MakeFile(u"song.mp3"_s), false));
     EXPECT_EQ(progress.Seen().texts.last(), u"Levelling the volume ...");
-    CurrentLanguage() = TLanguage();
 }
 
 TEST_F(NormalizeFileTest, OtherFilesAreNotTouched) {
@@ -140,6 +142,15 @@ TEST_F(NormalizeFileTest, AReadOnlyFileIsNotPassedOnAndTheUserIsWarnedWhenIntera
     EXPECT_EQ(Calls(), QStringList());
     EXPECT_EQ(progress.Seen().made, 0);
 
+    // In the language in use.
+    CurrentLanguage()[Text::GAIN_READ_ONLY_BOX] = u"The file %s is read-only.\r\nIt could not be levelled."_s;
+    {
+        ScriptedDialogs dialogs;
+        TryNormalizeFile(path, true);
+        ASSERT_EQ(dialogs.History().size(), 1u);
+        EXPECT_EQ(dialogs.History()[0].text, u"The file "_s + path + u" is read-only.\r\nIt could not be levelled."_s);
+    }
+
     // The owner's write permission is what counts, also for a user (root) who could write anyway.
     SetWritable(path, true);
     EXPECT_TRUE(NormalizeFile(path, true));
@@ -170,6 +181,13 @@ TEST_F(NormalizeFileTest, AMissingGainProgramIsNamedWhenInteractive) {
         }
     }
     EXPECT_EQ(progress.Seen().made, 0);
+
+    // In the language in use.
+    CurrentLanguage()[Text::GAIN_PROGRAM_MISSING_BOX] = u"The gain program (%s) was not found"_s;
+    ScriptedDialogs dialogs;
+    TryNormalizeFile(MakeFile(u"b.mp3"_s), true);
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].text, u"The gain program (mp3gain) was not found"_s);
 }
 
 // The program is given a private copy under a name of ours, in the file's folder, never as an option.
