@@ -297,8 +297,9 @@ TEST(Language, DefaultsAndKeys) {
         if (i <= int(Text::LANGUAGE_FILE_NO_TEXTS)) {
             EXPECT_EQ(language.Texts[i].count(u"%s"_s), placeholders.value(entry, hasPlaceholder ? 1 : 0)) << i;
         }
-        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s),
-                  i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED || entry == Text::KEY_CHANGES_NOTHING_PROMPT)
+        EXPECT_EQ(language.Texts[i].contains(u"\r\n"_s), i == 28 || i == 38 || entry == Text::KEY_NOT_LOADED ||
+                                                             entry == Text::KEY_CHANGES_NOTHING_PROMPT ||
+                                                             entry == Text::GAIN_READ_ONLY_BOX)
             << i;
     }
     EXPECT_EQ(language[Text::mnuConfig_CAPTION], u"Configuraci\u00F3n"_s);
