@@ -44,10 +44,10 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
       m_direction(direction), m_settings(std::move(settings)) {
     RealEntry found;
     if (!*m_folder || ExamineAt(m_folder->Get(), "", AT_EMPTY_PATH, found) != 0) {
-        const QString reason = SystemText(errno);
-        throw AppError(
-            QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(PathFromBytes(folder)), reason),
-            {Text::CANNOT_OPEN_FOLDER, PathFromBytes(folder), {reason}});
+        const int error = errno;
+        throw AppError(QStringLiteral("Cannot open folder \"%1\". %2")
+                           .arg(PathForDisplay(PathFromBytes(folder)), SystemText(error)),
+                       {Text::CANNOT_OPEN_FOLDER, PathFromBytes(folder), {}, error});
     }
     Node root;
     root.identity = {found.attributes.st_dev, found.attributes.st_ino, S_IFDIR, false};

@@ -15,16 +15,16 @@
 #include <sys/stat.h>
 
 namespace {
-[[noreturn]] void RefuseFolder(const QString& folder, const QString& reason) {
-    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, reason),
-                   {Text::CANNOT_OPEN_FOLDER, folder, {reason}});
+[[noreturn]] void RefuseFolder(const QString& folder, int error) {
+    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, SystemText(error)),
+                   {Text::CANNOT_OPEN_FOLDER, folder, {}, error});
 }
 
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
 bool IsEmptyFolder(const QString& path) {
     const UniqueDir dir(::opendir(PathToBytes(path).constData()));
     if (!dir)
-        RefuseMountPoint(path, SystemText(errno));
+        RefuseMountPoint(path, errno);
     while (const dirent* entry = ::readdir(dir.get()))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             return false;
@@ -43,21 +43,26 @@ void RefuseMountPoint(const QString& mountPoint, const QString& reason, Text ent
     throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, reason), {entry, mountPoint, {reason}});
 }
 
+void RefuseMountPoint(const QString& mountPoint, int error) {
+    throw AppError(QStringLiteral("Cannot mount at \"%1\". %2").arg(mountPoint, SystemText(error)),
+                   {Text::CANNOT_MOUNT, mountPoint, {}, error});
+}
+
 void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     struct stat attributes {};
     if (::stat(PathToBytes(folder).constData(), &attributes) != 0)
-        RefuseFolder(folder, SystemText(errno));
+        RefuseFolder(folder, errno);
     if (!S_ISDIR(attributes.st_mode))
-        RefuseFolder(folder, SystemText(ENOTDIR));
+        RefuseFolder(folder, ENOTDIR);
     if (::stat(PathToBytes(mountPoint).constData(), &attributes) != 0) {
         // A FUSE file system whose program has gone answers nothing but this until it is unmounted.
         if (errno == ENOTCONN)
-            RefuseMountPoint(mountPoint, FormatText(CurrentLanguage()[Text::VIEW_LEFT_MOUNTED],
+            RefuseMountPoint(mountPoint, FormatText(MessageText(Text::VIEW_LEFT_MOUNTED),
                                                     QStringLiteral("fusermount3 -u ") + mountPoint));
-        RefuseMountPoint(mountPoint, SystemText(errno));
+        RefuseMountPoint(mountPoint, errno);
     }
     if (!S_ISDIR(attributes.st_mode))
-        RefuseMountPoint(mountPoint, SystemText(ENOTDIR));
+        RefuseMountPoint(mountPoint, ENOTDIR);
     if (!IsEmptyFolder(mountPoint))
         RefuseMountPoint(mountPoint, QStringLiteral("The folder is not empty."), Text::MOUNT_POINT_NOT_EMPTY);
     const QString shown = Canonical(folder);

@@ -12,6 +12,8 @@
 // is refused with the command that clears it.
 void CheckMountFolders(const QString& folder, const QString& mountPoint);
 
-// Raises the error that nothing can be mounted at the mount point, for the reason given (the
-// system's, or one of ours by its entry and English text).
+// Raises the error that nothing can be mounted at the mount point, for the reason given (libfuse's,
+// or one of ours by its entry and English text).
 [[noreturn]] void RefuseMountPoint(const QString& mountPoint, const QString& reason, Text entry = Text::CANNOT_MOUNT);
+// The same for the system's error number, described in the language in use when shown.
+[[noreturn]] void RefuseMountPoint(const QString& mountPoint, int error);

@@ -497,13 +497,13 @@ void RaiseDescriptorLimit() {
 void CheckFuseDevice() {
     struct stat attributes {};
     if (::stat("/dev/fuse", &attributes) != 0) {
-        const QString reason = SystemText(errno);
-        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse: %1").arg(reason),
-                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {reason}});
+        const int error = errno;
+        throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse: %1").arg(SystemText(error)),
+                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {}, error});
     }
     if (!S_ISCHR(attributes.st_mode))
         throw AppError(QStringLiteral("FUSE is not available on this machine: /dev/fuse is not a device."),
-                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {SystemText(ENODEV)}});
+                       {Text::FUSE_UNAVAILABLE, QStringLiteral("/dev/fuse"), {}, ENODEV});
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // tolvane-cli mount, end to end: the view is really mounted through FUSE (/dev/fuse and root, or
 // fusermount3, are needed; without them these tests fail rather than skip), read by ordinary file
 // calls and by tolvane-cli play, and ended in each way a user ends it.
+#include "Language.h"
 #include "MountFixture.h"
 #include "ToneFiles.h"
 
@@ -343,8 +344,9 @@ TEST_F(MountTest, BadFoldersAreRefusedAndNothingIsMounted) {
         QString mountPoint;
         QString error;
     };
-    const QString notFound = QString::fromLocal8Bit(std::strerror(ENOENT));
-    const QString notFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // The system's reasons in the language in use, as the rest of the message.
+    const QString notFound = MessageText(Text::SYSTEM_ENOENT);
+    const QString notFolder = MessageText(Text::SYSTEM_ENOTDIR);
     const Case cases[] = {
         {File("missing"), File("view"), S("%1: No se puede abrir la carpeta. %2").arg(File("missing"), notFound)},
         {File("file"), File("view"), S("%1: No se puede abrir la carpeta. %2").arg(File("file"), notFolder)},
