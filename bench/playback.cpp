@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time used by the audio layer while it plays 30 s of MP3 on the "no sound" device, plain
 // and scrambled (read through the player's file operations), and at 48 kHz (resampled).
-// Goal: at most 2 % of one core. Reported as the counter cpu_percent.
+// Goal: at most 2 % of one core. Reported as the counter cpu_percent. The counter
+// real_time_ratio is the wall time per second of sound: 1.0 when the device plays in real time
+// (the goal; a loaded machine can only make it longer).
 #include "Bass.h"
 #include "Codec.h"
 #include "PlayFile.h"
@@ -131,6 +133,7 @@ void PlayThirtySeconds(benchmark::State& state, Kind kind, int rate) {
     BASS_Free();
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
     state.counters["cpu_seconds"] = cpu;
+    state.counters["real_time_ratio"] = wall / (Seconds * static_cast<double>(state.iterations()));
 }
 } // namespace
 

@@ -26,9 +26,8 @@ constexpr int CreateAttempts = 100;
 constexpr std::size_t ChunkSize = 256 * 1024;
 
 [[noreturn]] void CannotCopy(int error) {
-    const QString cause = SystemText(error);
-    throw AppError(QStringLiteral("Cannot give the file to the gain program. %1").arg(cause),
-                   {Text::GAIN_ARGUMENT, {}, {cause}});
+    throw AppError(QStringLiteral("Cannot give the file to the gain program. %1").arg(SystemText(error)),
+                   {Text::GAIN_ARGUMENT, {}, {}, error});
 }
 
 // Reads the whole of fd, handing each chunk to take; returns 0 or the error number.

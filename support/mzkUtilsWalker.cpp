@@ -141,7 +141,7 @@ void WalkDirectory(const QString& dir, const QString& extensions, bool recurse, 
 
 void ThrowFolderUnreadable(const QString& path, int error) {
     throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(PathForDisplay(path), SystemText(error)),
-                   {Text::CANNOT_OPEN_FOLDER, path, {SystemText(error)}});
+                   {Text::CANNOT_OPEN_FOLDER, path, {}, error});
 }
 
 bool ListContains(QString item, QString separator, QString list, bool caseSensitive, bool trimItems) {

@@ -110,8 +110,9 @@ TEST_F(FaultInjectionTest, AFolderThatCannotBeListedIsAnErrorNamingIt) {
             {S("-P"), c.refused + u'/', S("-e"), S("trace=openat"), S("-e"), S("inject=openat:error=EACCES")},
             c.arguments);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err,
-                  S("tolvane-cli: %1: No se puede abrir la carpeta. %2\n").arg(c.refused, S(std::strerror(EACCES))));
+        EXPECT_EQ(
+            result.err,
+            S("tolvane-cli: %1: No se puede abrir la carpeta. %2\n").arg(c.refused, MessageText(Text::SYSTEM_EACCES)));
         EXPECT_FALSE(QFile::exists(File("songs/a.smp")));
         EXPECT_FALSE(QFile::exists(File("songs/sub/b.smp")));
     }
