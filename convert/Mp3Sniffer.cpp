@@ -343,25 +343,26 @@ void Mp3Sniffer::EndGap() {
 }
 
 void Mp3Sniffer::Feed(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t bytesOffset = m_fed;
     m_fed += bytes.size();
-    // The carried bytes with as many new ones as the look under way needs.
-    while (!m_carry.empty() && !bytes.empty()) {
-        const std::size_t step = std::min(bytes.size(), CarryStep);
-        m_carry.insert(m_carry.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(step));
-        bytes = bytes.subspan(step);
+    // The carried bytes with as many new ones as the look under way needs. Once the looks have
+    // reached the new bytes, they go on in those as they are, without copying them.
+    for (std::span<const std::uint8_t> rest = bytes; !m_carry.empty() && !rest.empty();) {
+        const std::size_t step = std::min(rest.size(), CarryStep);
+        m_carry.insert(m_carry.end(), rest.begin(), rest.begin() + std::ptrdiff_t(step));
+        rest = rest.subspan(step);
         const std::uint64_t carryOffset = m_next;
         Advance(m_carry, carryOffset, false);
-        if (m_tally.settled || m_next >= carryOffset + m_carry.size())
+        if (m_tally.settled || m_next >= bytesOffset)
             m_carry.clear();
         else
             m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(m_next - carryOffset));
     }
-    // The rest of the new bytes as they are, keeping what the next look needs.
-    const std::uint64_t restOffset = m_fed - bytes.size();
+    // The new bytes as they are, keeping what the next look needs.
     if (m_carry.empty() && m_next < m_fed && !m_tally.settled) {
-        Advance(bytes, restOffset, false);
+        Advance(bytes, bytesOffset, false);
         if (!m_tally.settled && m_next < m_fed)
-            m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - restOffset), bytes.end());
+            m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - bytesOffset), bytes.end());
     }
 }
 
