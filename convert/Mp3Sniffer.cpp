@@ -464,6 +464,7 @@ bool Mp3Sniffer::AdvanceGap(std::span<const std::uint8_t> view, std::uint64_t vi
                 m_stage = Stage::Frames;
                 m_runMainData = m_mainData;
                 m_mainDataEnd = std::int64_t(m_mainData);
+                m_fewestMainData = FewestMainDataBytes(m_first);
                 return true;
             }
         } else {
@@ -538,6 +539,17 @@ bool Mp3Sniffer::Chained(std::span<const std::uint8_t> view, std::size_t next) c
     return (header && Alike(*header, m_first)) || TagStart(view, next);
 }
 
+// The header at p as ParseHeader reads it, from the ones read before when its bytes were: the frames
+// of a run repeat a few headers.
+const std::optional<Header>& Mp3Sniffer::HeaderAt(const std::uint8_t* p) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, p, HeaderSize);
+    KnownHeader& known = m_knownHeaders[p[2] >> 1]; // by bit rate, sample rate and padding
+    if (!known.read || known.bytes != bytes)
+        known = {true, bytes, ParseHeader(p)};
+    return known.header;
+}
+
 // Checks frame after frame; true when the run ends and a gap begins.
 bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
     while (m_next < viewOffset + view.size()) {
@@ -547,7 +559,7 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
                 m_next = viewOffset + view.size(); // the start of a frame cut off at the end
             return false;
         }
-        const std::optional<Header> header = ParseHeader(view.data() + at);
+        const std::optional<Header>& header = HeaderAt(view.data() + at);
         const std::size_t length = header ? FrameLength(*header) : 0;
         if (!header || !Alike(*header, m_first) || length < FrameStart(*header)) {
             m_gapStart = m_next;
@@ -593,7 +605,7 @@ bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> 
     if (m_tally.audio >= FullyCheckedAudio && sampled != 0) {
         m_mainDataEnd = 0; // not known: the next frame's main data may begin anywhere
         // The frames before the next checked one hold at least this many main-data bytes.
-        const std::size_t between = (SampledFrames - 1 - sampled) * FewestMainDataBytes(header);
+        const std::size_t between = (SampledFrames - 1 - sampled) * m_fewestMainData;
         if (between >= MaxMainDataBegin) {
             m_reservoir.clear();
             m_reservoirStart = m_mainData;
@@ -622,7 +634,8 @@ void Mp3Sniffer::Reserve(std::span<const std::uint8_t> mainData) {
     }
 }
 
-// The fewest main-data bytes a frame of the run holds: its lowest bit rate without padding.
+// The fewest main-data bytes a frame of a run holds, by its first header: the lowest bit rate
+// without padding.
 std::size_t Mp3Sniffer::FewestMainDataBytes(const Header& header) const {
     const std::size_t fewest = header.length ? FrameBytes(header, 1) : m_freeLength;
     return fewest - std::min(fewest, FrameStart(header));
