@@ -22,7 +22,7 @@ constexpr std::size_t MaxFrameLength = 144 * 640000 / 32000 + 1;
 // How far back a frame's main data may begin before the frame's own (9 bits in MPEG-1).
 constexpr std::size_t MaxMainDataBegin = 511;
 // Bytes added to what the carried bytes hold at a time while a look needs more of them.
-constexpr std::size_t CarryStep = 16 * 1024;
+constexpr std::size_t CarryStep = 4 * 1024;
 
 // Layer III bit rates in kbit/s by bit-rate index 1 to 14: MPEG-1; MPEG-2 and 2.5.
 constexpr unsigned BitRates[2][14] = {
