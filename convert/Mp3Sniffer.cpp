@@ -19,8 +19,10 @@ constexpr std::size_t Id3v1Size = 128;
 constexpr std::size_t ApeFooterSize = 32;
 // The longest frame: free format at 640 kbit/s and 32 kHz.
 constexpr std::size_t MaxFrameLength = 144 * 640000 / 32000 + 1;
+// How far back a frame's main data may begin before the frame's own (9 bits in MPEG-1).
+constexpr std::size_t MaxMainDataBegin = 511;
 // Bytes added to what the carried bytes hold at a time while a look needs more of them.
-constexpr std::size_t CarryStep = 16 * 1024;
+constexpr std::size_t CarryStep = 4 * 1024;
 
 // Layer III bit rates in kbit/s by bit-rate index 1 to 14: MPEG-1; MPEG-2 and 2.5.
 constexpr unsigned BitRates[2][14] = {
@@ -43,6 +45,12 @@ bool HasCrc(const Header& header) {
 
 unsigned SampleRate(const Header& header) {
     return Mpeg1SampleRates[header.sampleRateIndex] >> (Mpeg1(header) ? 0 : header.version == 2 ? 1 : 2);
+}
+
+// Bytes of a frame without padding at a bit-rate index from 1 to 14.
+std::size_t FrameBytes(const Header& header, unsigned bitRateIndex) {
+    const unsigned bitRate = BitRates[Mpeg1(header) ? 0 : 1][bitRateIndex - 1] * 1000u;
+    return (Mpeg1(header) ? 144 : 72) * bitRate / SampleRate(header);
 }
 
 // Where the side information begins in a frame.
@@ -74,10 +82,8 @@ std::optional<Header> ParseHeader(const std::uint8_t* p) {
     if (header.version == 1 || layer != 1 || header.bitRateIndex == 15 || header.sampleRateIndex == 3 || emphasis == 2)
         return std::nullopt;
     header.flags = (p[1] & 1u) << 8 | (p[2] & 1u) << 4 | (p[3] & 0x0Fu);
-    if (header.bitRateIndex != 0) {
-        const unsigned bitRate = BitRates[Mpeg1(header) ? 0 : 1][header.bitRateIndex - 1] * 1000u;
-        header.length = (Mpeg1(header) ? 144 : 72) * bitRate / SampleRate(header);
-    }
+    if (header.bitRateIndex != 0)
+        header.length = FrameBytes(header, header.bitRateIndex);
     return header;
 }
 
@@ -343,25 +349,26 @@ void Mp3Sniffer::EndGap() {
 }
 
 void Mp3Sniffer::Feed(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t bytesOffset = m_fed;
     m_fed += bytes.size();
-    // The carried bytes with as many new ones as the look under way needs.
-    while (!m_carry.empty() && !bytes.empty()) {
-        const std::size_t step = std::min(bytes.size(), CarryStep);
-        m_carry.insert(m_carry.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(step));
-        bytes = bytes.subspan(step);
+    // The carried bytes with as many new ones as the look under way needs. Once the looks have
+    // reached the new bytes, they go on in those as they are, without copying them.
+    for (std::span<const std::uint8_t> rest = bytes; !m_carry.empty() && !rest.empty();) {
+        const std::size_t step = std::min(rest.size(), CarryStep);
+        m_carry.insert(m_carry.end(), rest.begin(), rest.begin() + std::ptrdiff_t(step));
+        rest = rest.subspan(step);
         const std::uint64_t carryOffset = m_next;
         Advance(m_carry, carryOffset, false);
-        if (m_tally.settled || m_next >= carryOffset + m_carry.size())
+        if (m_tally.settled || m_next >= bytesOffset)
             m_carry.clear();
         else
             m_carry.erase(m_carry.begin(), m_carry.begin() + std::ptrdiff_t(m_next - carryOffset));
     }
-    // The rest of the new bytes as they are, keeping what the next look needs.
-    const std::uint64_t restOffset = m_fed - bytes.size();
+    // The new bytes as they are, keeping what the next look needs.
     if (m_carry.empty() && m_next < m_fed && !m_tally.settled) {
-        Advance(bytes, restOffset, false);
+        Advance(bytes, bytesOffset, false);
         if (!m_tally.settled && m_next < m_fed)
-            m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - restOffset), bytes.end());
+            m_carry.assign(bytes.begin() + std::ptrdiff_t(m_next - bytesOffset), bytes.end());
     }
 }
 
@@ -457,6 +464,7 @@ bool Mp3Sniffer::AdvanceGap(std::span<const std::uint8_t> view, std::uint64_t vi
                 m_stage = Stage::Frames;
                 m_runMainData = m_mainData;
                 m_mainDataEnd = std::int64_t(m_mainData);
+                m_fewestMainData = FewestMainDataBytes(m_first);
                 return true;
             }
         } else {
@@ -531,6 +539,17 @@ bool Mp3Sniffer::Chained(std::span<const std::uint8_t> view, std::size_t next) c
     return (header && Alike(*header, m_first)) || TagStart(view, next);
 }
 
+// The header at p as ParseHeader reads it, from the ones read before when its bytes were: the frames
+// of a run repeat a few headers.
+const std::optional<Header>& Mp3Sniffer::HeaderAt(const std::uint8_t* p) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, p, HeaderSize);
+    KnownHeader& known = m_knownHeaders[p[2] >> 1]; // by bit rate, sample rate and padding
+    if (!known.read || known.bytes != bytes)
+        known = {true, bytes, ParseHeader(p)};
+    return known.header;
+}
+
 // Checks frame after frame; true when the run ends and a gap begins.
 bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t viewOffset, bool final) {
     while (m_next < viewOffset + view.size()) {
@@ -540,7 +559,7 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
                 m_next = viewOffset + view.size(); // the start of a frame cut off at the end
             return false;
         }
-        const std::optional<Header> header = ParseHeader(view.data() + at);
+        const std::optional<Header>& header = HeaderAt(view.data() + at);
         const std::size_t length = header ? FrameLength(*header) : 0;
         if (!header || !Alike(*header, m_first) || length < FrameStart(*header)) {
             m_gapStart = m_next;
@@ -575,27 +594,51 @@ bool Mp3Sniffer::AdvanceFrames(std::span<const std::uint8_t> view, std::uint64_t
 }
 
 // Checks a whole frame: its side information, where its main data lies, and its Huffman codes. The
-// frame's main data joins the reservoir either way; after a frame that fails, the frames that reach
-// back into it are not checked.
+// frame's main data joins the reservoir either way (of a frame not checked, only when the next
+// checked frame may reach back into it); after a frame that fails, the frames that reach back into
+// it are not checked.
 bool Mp3Sniffer::CheckFrame(const Header& header, std::span<const std::uint8_t> frame) {
     const std::span<const std::uint8_t> mainData = frame.subspan(FrameStart(header));
-    m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
-    // As far back as a frame may reach, dropping what is older now and then.
-    constexpr std::size_t Keep = 4096;
-    if (m_reservoir.size() > 16 * Keep)
-        m_reservoir.erase(m_reservoir.begin(), m_reservoir.end() - std::ptrdiff_t(Keep));
     const std::uint64_t frameMainData = m_mainData;
     m_mainData += mainData.size();
-    if (m_tally.audio >= FullyCheckedAudio && (m_tally.frames + m_tally.damaged) % SampledFrames != 0) {
+    const unsigned sampled = (m_tally.frames + m_tally.damaged) % SampledFrames;
+    if (m_tally.audio >= FullyCheckedAudio && sampled != 0) {
         m_mainDataEnd = 0; // not known: the next frame's main data may begin anywhere
+        // The frames before the next checked one hold at least this many main-data bytes.
+        const std::size_t between = (SampledFrames - 1 - sampled) * m_fewestMainData;
+        if (between >= MaxMainDataBegin) {
+            m_reservoir.clear();
+            m_reservoirStart = m_mainData;
+        } else {
+            Reserve(mainData);
+        }
         return true;
     }
+    Reserve(mainData);
     const bool passes = CheckMainData(header, frame, frameMainData);
     if (!passes) {
         m_runMainData = m_mainData;
         m_mainDataEnd = std::int64_t(m_mainData);
     }
     return passes;
+}
+
+// Adds main data to the reservoir, dropping what no frame can reach now and then.
+void Mp3Sniffer::Reserve(std::span<const std::uint8_t> mainData) {
+    m_reservoir.insert(m_reservoir.end(), mainData.begin(), mainData.end());
+    constexpr std::size_t Keep = 4096;
+    if (m_reservoir.size() > 16 * Keep) {
+        const std::size_t dropped = m_reservoir.size() - Keep;
+        m_reservoir.erase(m_reservoir.begin(), m_reservoir.begin() + std::ptrdiff_t(dropped));
+        m_reservoirStart += dropped;
+    }
+}
+
+// The fewest main-data bytes a frame of a run holds, by its first header: the lowest bit rate
+// without padding.
+std::size_t Mp3Sniffer::FewestMainDataBytes(const Header& header) const {
+    const std::size_t fewest = header.length ? FrameBytes(header, 1) : m_freeLength;
+    return fewest - std::min(fewest, FrameStart(header));
 }
 
 // The checks of CheckFrame, for a frame whose main data begins at frameMainData in the reservoir.
@@ -610,7 +653,7 @@ bool Mp3Sniffer::CheckMainData(const Header& header, std::span<const std::uint8_
     if ((begin >= std::int64_t(m_runMainData) && begin < m_mainDataEnd) || end > std::int64_t(m_mainData))
         return false;
     m_mainDataEnd = end;
-    const std::uint64_t reservoirStart = std::max(m_mainData - m_reservoir.size(), m_runMainData);
+    const std::uint64_t reservoirStart = std::max(m_reservoirStart, m_runMainData);
     if (begin < std::int64_t(reservoirStart))
         return true; // its main data began before the run's first frame, or before a damaged one
     const std::span<const std::uint8_t> data(m_reservoir.end() - std::ptrdiff_t(m_mainData - std::uint64_t(begin)),

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -117,6 +118,9 @@ private:
     Found ChainAt(std::span<const std::uint8_t> view, std::size_t at, bool final);
     bool Chained(std::span<const std::uint8_t> view, std::size_t next) const;
     std::size_t FrameLength(const Header& header) const;
+    const std::optional<Header>& HeaderAt(const std::uint8_t* p);
+    void Reserve(std::span<const std::uint8_t> mainData);
+    std::size_t FewestMainDataBytes(const Header& header) const;
     void Unrecognised(std::uint64_t bytes);
     void Recognised(std::uint64_t bytes);
     void EndGap();
@@ -138,5 +142,13 @@ private:
     std::uint64_t m_mainData = 0;             // main-data bytes in the frames so far
     std::uint64_t m_runMainData = 0;          // where the run's main data began in them
     std::vector<std::uint8_t> m_reservoir;    // the last of them
-    std::int64_t m_mainDataEnd = 0;           // where the last frame's main data ended, in those bytes
+    std::uint64_t m_reservoirStart = 0;       // where its first byte is in those bytes
+    std::size_t m_fewestMainData = 0;         // main-data bytes a frame of the run holds at least
+    struct KnownHeader {
+        bool read = false;
+        std::uint32_t bytes = 0;
+        std::optional<Header> header;
+    };
+    std::array<KnownHeader, 128> m_knownHeaders; // headers read before (HeaderAt)
+    std::int64_t m_mainDataEnd = 0;              // where the last frame's main data ended, in those bytes
 };
