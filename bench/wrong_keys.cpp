@@ -33,8 +33,8 @@ constexpr std::size_t MaxKeyLength = 64;
 
 struct Tally {
     std::uint64_t keys = 0;
-    std::uint64_t noticed = 0;      // by the converter
-    std::uint64_t checkNoticed = 0; // by check
+    std::uint64_t noticed = 0;       // by the converter
+    std::uint64_t checkNoticed = 0;  // by check
     std::vector<std::string> misses; // near misses one of them did not notice, with --misses
 };
 
@@ -93,9 +93,9 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, bool misses, 
                 tally.noticed += noticed;
                 tally.checkNoticed += checkNoticed;
                 if (misses && !(noticed && checkNoticed))
-                    tally.misses.push_back("length " + std::to_string(length) + " at " + std::to_string(at) +
-                                           " xor " + std::to_string(change) + ": missed by" +
-                                           (noticed ? "" : " converter") + (checkNoticed ? "" : " check") +
+                    tally.misses.push_back("length " + std::to_string(length) + " at " + std::to_string(at) + " xor " +
+                                           std::to_string(change) + ": missed by" + (noticed ? "" : " converter") +
+                                           (checkNoticed ? "" : " check") +
                                            " (converter: " + std::to_string(unscrambled.frames) + " frames, " +
                                            std::to_string(unscrambled.damaged) + " damaged, " +
                                            std::to_string(unscrambled.breaks) + " breaks, " +

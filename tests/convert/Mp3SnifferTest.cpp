@@ -10,6 +10,7 @@
 #include "CodecFixtures.h"
 #include "ConvertFixture.h"
 #include "Mp3FileProbe.h"
+#include "Mp3Granule.h"
 #include "TestPaths.h"
 #include "ToneFiles.h"
 
@@ -420,6 +421,47 @@ TEST(Mp3Sniffer, HandMadeStreams) {
     for (const auto& c : cases) {
         EXPECT_EQ(Verdict(c.bytes), c.verdict) << c.why;
         EXPECT_EQ(SniffedInChunks(c.bytes), c.verdict) << c.why << ", in chunks";
+    }
+}
+
+// Bytes from a string of '0' and '1' (a multiple of eight long).
+std::vector<std::uint8_t> BitBytes(const std::string& bits) {
+    std::vector<std::uint8_t> bytes(bits.size() / 8);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bytes[i / 8] |= std::uint8_t((bits[i] - '0') << (7 - i % 8));
+    return bytes;
+}
+
+// The Huffman codes of a granule end where its bits end, or stuffing of all ones or all zeros
+// fills the rest: past its last value, or under a last code that would run past the end. Here the
+// granule has no big values and quadruples of table B, each four bits for the values (inverted)
+// and a sign bit for each value that is not 0.
+TEST(Mp3Granule, EndsWhereItsBitsEndOrStuffingFollows) {
+    const std::string zeros = "1111";          // four values of 0
+    const std::string one = "11100";           // 0, 0, 0 and 1 (its sign bit 0)
+    const std::string first = "01110";         // 1 (its sign bit 0), 0, 0 and 0
+    const std::string allValues(144 * 4, '1'); // the 576 values of the granule, all 0
+    const struct {
+        const char* why;
+        std::string bits;
+        unsigned part23Length;
+        bool decodes;
+    } cases[] = {
+        {"codes to the end", zeros + one + zeros, 13, true},
+        {"a code cut short by the end", zeros + first + zeros, 6, false},
+        {"a sign bit past the end", zeros + one + zeros, 8, false},
+        {"ones under a last code past the end", zeros + one + zeros + "11", 15, true},
+        {"ones after the last value", allValues + "11111111", 584, true},
+        {"zeros after the last value", allValues + "00000000", 584, true},
+        {"codes after the last value", allValues + one + "000", 584, false},
+    };
+    for (const auto& c : cases) {
+        Mp3Granule granule;
+        granule.part23Length = c.part23Length;
+        granule.count1Table = 1;
+        std::string bits = c.bits + std::string(7, '1'); // to a whole number of bytes
+        bits.resize(bits.size() / 8 * 8);
+        EXPECT_EQ(Mp3GranuleDecodes(BitBytes(bits), 0, granule, 44100), c.decodes) << c.why;
     }
 }
 
