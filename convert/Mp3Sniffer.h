@@ -44,7 +44,7 @@ class Mp3Sniffer {
 public:
     static constexpr std::size_t MaxJunk = 64 * 1024;
     static constexpr std::size_t JunkFloor = 1024;
-    static constexpr unsigned MinFrames = 2;
+    static constexpr unsigned MinFrames = 8;
     static constexpr unsigned MinFaults = 3;
     static constexpr unsigned FaultShare = 256;
     static constexpr unsigned FewFramesShare = 32;

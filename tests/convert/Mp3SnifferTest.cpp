@@ -336,7 +336,8 @@ TEST_F(Mp3CorpusTest, GenuineFilesWithOddStartsAndEndsAndWhatIsNoMp3) {
         {"the side information changed in the middle", QByteArray(plain).replace(middle + 6, 1, "\xFF"), Mp3},
         {"the audio data changed in the middle", QByteArray(plain).replace(middle + 40, 100, QByteArray(100, '\x5A')),
          Mp3},
-        {"the first frames only", plain.left(1500), Mp3},
+        {"the first ten frames", plain.left(10 * 418), Mp3},
+        {"the first three frames", plain.left(1500), CannotTell},
         {"more than 64 KiB of junk before the first frame", QByteArray(Mp3Sniffer::MaxJunk + 1, '\x11') + plain,
          NotMp3},
         {"damaged throughout", damagedThroughout, NotMp3},
@@ -395,10 +396,11 @@ TEST(Mp3Sniffer, HandMadeStreams) {
         QByteArray bytes;
         Mp3Verdict verdict;
     } cases[] = {
-        {"two frames", Frames({h, h}), Mp3},
-        {"ten frames", Frames(QList<QByteArray>(10, h)), Mp3},
-        {"after junk", Frames({h, h, h, h, h}, 1000), Mp3},
-        {"two frames and an ID3v1 tag", Frames({h, h}) + "TAG" + QByteArray(125, ' '), Mp3},
+        {"two frames", Frames({h, h}), CannotTell},
+        {"seven frames", Frames(QList<QByteArray>(7, h)), CannotTell},
+        {"eight frames", Frames(QList<QByteArray>(8, h)), Mp3},
+        {"after junk", Frames(QList<QByteArray>(8, h), 1000), Mp3},
+        {"eight frames and an ID3v1 tag", Frames(QList<QByteArray>(8, h)) + "TAG" + QByteArray(125, ' '), Mp3},
         {"one damaged frame of forty", Greedy(forty, {20}), Mp3},
         {"one damaged frame of three", Greedy(Frames({h, h, h}), {1}), CannotTell},
         {"a damaged frame in every four", Greedy(forty, {3, 7, 11, 15, 19, 23, 27, 31, 35, 39}), NotMp3},
