@@ -209,14 +209,16 @@ TEST_F(Mp3CorpusTest, RealFilesLookLikeMp3AndTheirScrambledAndWrongKeyFormsDoNot
     }
 }
 
-// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed, in
-// the corpus and the messy corpus (but for files too short to tell). The pairs of key length (1 to
-// 64) and position are a random sample, each pair as likely as in the full measure of
+// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed by
+// the converter (the whole stream) and by check (Mp3FileProbe: the start and windows of the file),
+// in the corpus and the messy corpus (but for files too short to tell). The pairs of key length
+// (1 to 64) and position are a random sample, each pair as likely as in the full measure of
 // bench/wrong_keys.sh.
 TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     std::mt19937 random(99);
     int keys = 0;
     int noticed = 0;
+    int checkNoticed = 0;
     const auto transformed = [](const TAlgorithm& key, std::vector<std::uint8_t> bytes, bool scramble) {
         std::int32_t position = 0;
         TransformBuffer(key, bytes.data(), bytes.size(), position, scramble);
@@ -241,16 +243,22 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
             for (std::size_t i = 0; i < length; ++i)
                 key.Key.push_back(std::uint8_t(random()));
             const std::vector<std::uint8_t> scrambled = transformed(key, plain, true);
+            WriteAll(Scratch("near-miss.smp"),
+                     QByteArray(reinterpret_cast<const char*>(scrambled.data()), qsizetype(scrambled.size())));
+            Mp3FileProbe probe(Scratch("near-miss.smp"));
             for (const std::uint8_t change : {std::uint8_t(random() % 255 + 1), std::uint8_t(1u << (random() % 8))}) {
                 TAlgorithm nearMiss = key;
                 nearMiss.Key[pair] ^= change;
                 ++keys;
                 noticed += Mp3Sniffer::Verdict(transformed(nearMiss, scrambled, false)) == Mp3Verdict::NotMp3;
+                checkNoticed += probe.Verdict(nearMiss) == Mp3Verdict::NotMp3;
             }
         }
     }
-    std::printf("near-miss keys noticed: %d of %d (%.2f %%)\n", noticed, keys, 100.0 * noticed / keys);
+    std::printf("near-miss keys noticed: by the converter %d of %d (%.2f %%), by check %d (%.2f %%)\n", noticed, keys,
+                100.0 * noticed / keys, checkNoticed, 100.0 * checkNoticed / keys);
     EXPECT_GE(noticed, keys * 99 / 100);
+    EXPECT_GE(checkNoticed, keys * 99 / 100);
 }
 
 // The oracle: a messy genuine file that libmpg123 plays to its full length (the samples of the
