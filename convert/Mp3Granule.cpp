@@ -232,8 +232,8 @@ bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t start
     }
     // The count1 region: quadruples of values -1 to 1 up to the end of the granule's bits.
     for (unsigned line = lines; bits.Position() < end; line += 4) {
-        // Decoders skip the bits past the last value and drop a last code that does not end
-        // within the granule's bits; encoders write them only as stuffing (shine: ones).
+        // Decoders skip the bits past the last value; encoders write them only as stuffing (shine:
+        // ones).
         if (line >= GranuleLines)
             return Stuffing(bits, end);
         Decoder::Code code{4, 0, 0};
@@ -241,8 +241,15 @@ bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t start
             code.signs = unsigned(std::popcount(15 - (bits.Peek() >> 28)));
         else
             code = decoders.quadA.Decode(bits.Peek());
-        if (bits.Position() + code.length + code.signs > end)
+        // Decoders drop a last code that reaches the end: some encoders write one (decoders know
+        // them as "overread"), so it is taken for the end whatever its bits; sign bits past the end
+        // are stuffing or a fault.
+        if (bits.Position() + code.length >= end)
+            return true;
+        if (bits.Position() + code.length + code.signs > end) {
+            bits.Skip(code.length);
             return Stuffing(bits, end);
+        }
         bits.Skip(code.length + code.signs);
     }
     return bits.Position() == end;

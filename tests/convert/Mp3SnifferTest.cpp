@@ -443,7 +443,8 @@ std::vector<std::uint8_t> BitBytes(const std::string& bits) {
 }
 
 // The Huffman codes of a granule end where its bits end, or stuffing of all ones or all zeros
-// fills the rest: past its last value, or under a last code that would run past the end. Here the
+// fills the rest: past its last value, or under the sign bits of a last code that would run past
+// the end. A last code that itself runs past the end is dropped, as decoders drop it. Here the
 // granule has no big values and quadruples of table B, each four bits for the values (inverted)
 // and a sign bit for each value that is not 0.
 TEST(Mp3Granule, EndsWhereItsBitsEndOrStuffingFollows) {
@@ -458,8 +459,10 @@ TEST(Mp3Granule, EndsWhereItsBitsEndOrStuffingFollows) {
         bool decodes;
     } cases[] = {
         {"codes to the end", zeros + one + zeros, 13, true},
-        {"a code cut short by the end", zeros + first + zeros, 6, false},
-        {"a sign bit past the end", zeros + one + zeros, 8, false},
+        {"a code cut short by the end", zeros + first + zeros, 6, true},
+        {"a code ending at the end, its sign bit past it", zeros + one + zeros, 8, true},
+        {"sign bits past the end over mixed bits", zeros + "0000" + "01", 10, false},
+        {"ones under sign bits past the end", zeros + "0000" + "11", 10, true},
         {"ones under a last code past the end", zeros + one + zeros + "11", 15, true},
         {"ones after the last value", allValues + "11111111", 584, true},
         {"zeros after the last value", allValues + "00000000", 584, true},
