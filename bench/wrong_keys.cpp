@@ -9,7 +9,7 @@
 // is left out. Prints, per file and in all, the shares noticed, and any genuine file that either
 // calls "not MP3" (a false alarm).
 //
-// Usage: bench_wrong_keys [--all] FILE...
+// Usage: bench_wrong_keys [--all] [--misses] FILE...   (--misses: lists the near misses either missed)
 #include "Codec.h"
 #include "Mp3FileProbe.h"
 #include "Mp3Sniffer.h"
@@ -33,8 +33,9 @@ constexpr std::size_t MaxKeyLength = 64;
 
 struct Tally {
     std::uint64_t keys = 0;
-    std::uint64_t noticed = 0;      // by the converter
-    std::uint64_t checkNoticed = 0; // by check
+    std::uint64_t noticed = 0;       // by the converter
+    std::uint64_t checkNoticed = 0;  // by check
+    std::vector<std::string> misses; // near misses one of them did not notice, with --misses
 };
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -47,14 +48,18 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Mp3Verdict UnscrambledVerdict(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key) {
+// What the converter's sniffer makes of the whole file unscrambled with key.
+Mp3Sniffer::Tally Unscrambled(const std::vector<std::uint8_t>& bytes, const TAlgorithm& key) {
     std::vector<std::uint8_t> unscrambled = bytes;
     std::int32_t position = 0;
     TransformBuffer(key, unscrambled.data(), unscrambled.size(), position, false);
-    return Mp3Sniffer::Verdict(unscrambled);
+    Mp3Sniffer sniffer;
+    sniffer.Feed(unscrambled);
+    return sniffer.Ended();
 }
 
-Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937& random, const std::string& scratch) {
+Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, bool misses, std::mt19937& random,
+                 const std::string& scratch) {
     Tally tally;
     for (std::size_t length = 1; length <= MaxKeyLength; ++length) {
         TAlgorithm key;
@@ -82,8 +87,19 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937&
                 TAlgorithm wrong = key;
                 wrong.Key[at] ^= change;
                 ++tally.keys;
-                tally.noticed += UnscrambledVerdict(scrambled, wrong) == Mp3Verdict::NotMp3;
-                tally.checkNoticed += probe.Verdict(wrong) == Mp3Verdict::NotMp3;
+                const Mp3Sniffer::Tally unscrambled = Unscrambled(scrambled, wrong);
+                const bool noticed = unscrambled.Verdict() == Mp3Verdict::NotMp3;
+                const bool checkNoticed = probe.Verdict(wrong) == Mp3Verdict::NotMp3;
+                tally.noticed += noticed;
+                tally.checkNoticed += checkNoticed;
+                if (misses && !(noticed && checkNoticed))
+                    tally.misses.push_back("length " + std::to_string(length) + " at " + std::to_string(at) + " xor " +
+                                           std::to_string(change) + ": missed by" + (noticed ? "" : " converter") +
+                                           (checkNoticed ? "" : " check") +
+                                           " (converter: " + std::to_string(unscrambled.frames) + " frames, " +
+                                           std::to_string(unscrambled.damaged) + " damaged, " +
+                                           std::to_string(unscrambled.breaks) + " breaks, " +
+                                           std::to_string(unscrambled.junk) + " bytes unrecognised)");
             }
         }
     }
@@ -93,9 +109,14 @@ Tally NearMisses(const std::vector<std::uint8_t>& plain, bool all, std::mt19937&
 
 int main(int argc, char** argv) {
     std::vector<std::string> files(argv + 1, argv + argc);
-    const bool all = !files.empty() && files.front() == "--all";
-    if (all)
-        files.erase(files.begin());
+    const auto option = [&files](const char* name) {
+        const bool given = !files.empty() && files.front() == name;
+        if (given)
+            files.erase(files.begin());
+        return given;
+    };
+    const bool all = option("--all");
+    const bool misses = option("--misses");
     std::vector<Tally> tallies(files.size());
     std::vector<Mp3Verdict> genuine(files.size());
     std::vector<Mp3Verdict> checkGenuine(files.size());
@@ -114,7 +135,7 @@ int main(int argc, char** argv) {
                 if (genuine[i] == Mp3Verdict::CannotTell)
                     continue; // too short to tell a near miss either
                 const std::string scratch = std::string(scratchFolder) + "/" + std::to_string(i) + ".smp";
-                tallies[i] = NearMisses(plain, all, random, scratch);
+                tallies[i] = NearMisses(plain, all, misses, random, scratch);
                 ::unlink(scratch.c_str());
             }
         });
@@ -136,6 +157,8 @@ int main(int argc, char** argv) {
                     name(checkGenuine[i]), percent(tallies[i].noticed, tallies[i].keys),
                     percent(tallies[i].checkNoticed, tallies[i].keys),
                     static_cast<unsigned long long>(tallies[i].keys));
+        for (const std::string& miss : tallies[i].misses)
+            std::printf("  %s\n", miss.c_str());
         total.keys += tallies[i].keys;
         total.noticed += tallies[i].noticed;
         total.checkNoticed += tallies[i].checkNoticed;

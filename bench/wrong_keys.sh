@@ -7,7 +7,8 @@
 # random bit each; with ALL=1 every XOR and every bit) noticed by the converter and by check, and
 # the false alarms on the genuine files. Goals: at least 99 % noticed, no false alarm.
 #
-# Usage: bench/wrong_keys.sh [BIN_DIR]   (default build/bin; ALL=1, MESSY=1, SECONDS_EACH adjust)
+# Usage: bench/wrong_keys.sh [BIN_DIR]   (default build/bin; ALL=1, MESSY=1, SECONDS_EACH adjust;
+# MISSES=1 lists every near miss left unnoticed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin_dir=${1:-build/bin}
@@ -19,6 +20,7 @@ trap 'rm -rf "$work"' EXIT
 bash tests/convert/make-mp3-corpus.sh "$work" "$bin_dir/shine-encode"
 all=()
 [ "${ALL:-0}" = 1 ] && all=(--all)
+[ "${MISSES:-0}" = 1 ] && all+=(--misses)
 "$bin_dir/bench_wrong_keys" "${all[@]}" "$work"/*.mp3 | sed "s|$work/||"
 [ "${MESSY:-0}" = 1 ] || exit 0
 mkdir "$work/songs" "$work/messy"

@@ -156,6 +156,17 @@ private:
     std::size_t m_position;
 };
 
+// Whether the bits from the stream's position to end are stuffing: all ones or all zeros.
+bool Stuffing(BitStream bits, std::size_t end) {
+    const std::uint32_t first = bits.Peek() >> 31 ? ~0u : 0u;
+    for (; bits.Position() < end; bits.Skip(32)) {
+        const std::size_t count = std::min<std::size_t>(end - bits.Position(), 32);
+        if ((bits.Peek() ^ first) >> (32 - count))
+            return false;
+    }
+    return true;
+}
+
 // Scale-factor band boundaries of long blocks (in values) by sample rate, where regions begin.
 const unsigned* LongBands(unsigned sampleRate) {
     static constexpr unsigned Bands44[23] = {0,  4,  8,   12,  16,  20,  24,  30,  36,  44,  52, 62,
@@ -221,17 +232,24 @@ bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t start
     }
     // The count1 region: quadruples of values -1 to 1 up to the end of the granule's bits.
     for (unsigned line = lines; bits.Position() < end; line += 4) {
+        // Decoders skip the bits past the last value; encoders write them only as stuffing (shine:
+        // ones).
         if (line >= GranuleLines)
-            return true; // bits past the last value, which decoders skip
+            return Stuffing(bits, end);
         Decoder::Code code{4, 0, 0};
         if (granule.count1Table)
             code.signs = unsigned(std::popcount(15 - (bits.Peek() >> 28)));
         else
             code = decoders.quadA.Decode(bits.Peek());
-        // Decoders drop a last code that reaches the end (encoders may write one), but not sign
-        // bits past it.
+        // Decoders drop a last code that reaches the end: some encoders write one (decoders know
+        // them as "overread"), so it is taken for the end whatever its bits; sign bits past the end
+        // are stuffing or a fault.
         if (bits.Position() + code.length >= end)
             return true;
+        if (bits.Position() + code.length + code.signs > end) {
+            bits.Skip(code.length);
+            return Stuffing(bits, end);
+        }
         bits.Skip(code.length + code.signs);
     }
     return bits.Position() == end;

@@ -19,8 +19,11 @@ struct Mp3Granule {
 };
 
 // Whether the Huffman codes of a granule, starting startBit bits into mainData after its scale
-// factors, decode into at most 576 values and end exactly where the granule's bits end. A granule
-// whose bits were changed almost always fails: a changed code puts the decoder out of step, and
-// it then ends elsewhere. sampleRate (Hz) chooses the region boundaries.
+// factors, decode into at most 576 values and end exactly where the granule's bits end, or are
+// followed by stuffing up to there (all ones or all zeros: after the last value, or where the sign
+// bits of a last code would run past the end); a last code that itself reaches the end is dropped,
+// as decoders drop it. A granule whose bits were changed mostly fails: a changed code
+// puts the decoder out of step and, although Huffman codes fall back into step after a while, the
+// changed values and codes make it end elsewhere. sampleRate (Hz) chooses the region boundaries.
 bool Mp3GranuleDecodes(std::span<const std::uint8_t> mainData, std::size_t startBit, const Mp3Granule& granule,
                        unsigned sampleRate);

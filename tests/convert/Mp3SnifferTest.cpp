@@ -10,6 +10,7 @@
 #include "CodecFixtures.h"
 #include "ConvertFixture.h"
 #include "Mp3FileProbe.h"
+#include "Mp3Granule.h"
 #include "TestPaths.h"
 #include "ToneFiles.h"
 
@@ -208,14 +209,16 @@ TEST_F(Mp3CorpusTest, RealFilesLookLikeMp3AndTheirScrambledAndWrongKeyFormsDoNot
     }
 }
 
-// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed, in
-// the corpus and the messy corpus (but for files too short to tell). The pairs of key length (1 to
-// 64) and position are a random sample, each pair as likely as in the full measure of
+// Keys that differ from the right one at one position, by any XOR or by one bit, are noticed by
+// the converter (the whole stream) and by check (Mp3FileProbe: the start and windows of the file),
+// in the corpus and the messy corpus (but for files too short to tell). The pairs of key length
+// (1 to 64) and position are a random sample, each pair as likely as in the full measure of
 // bench/wrong_keys.sh.
 TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
     std::mt19937 random(99);
     int keys = 0;
     int noticed = 0;
+    int checkNoticed = 0;
     const auto transformed = [](const TAlgorithm& key, std::vector<std::uint8_t> bytes, bool scramble) {
         std::int32_t position = 0;
         TransformBuffer(key, bytes.data(), bytes.size(), position, scramble);
@@ -240,16 +243,22 @@ TEST_F(Mp3CorpusTest, NearMissKeysAreNoticed) {
             for (std::size_t i = 0; i < length; ++i)
                 key.Key.push_back(std::uint8_t(random()));
             const std::vector<std::uint8_t> scrambled = transformed(key, plain, true);
+            WriteAll(Scratch("near-miss.smp"),
+                     QByteArray(reinterpret_cast<const char*>(scrambled.data()), qsizetype(scrambled.size())));
+            Mp3FileProbe probe(Scratch("near-miss.smp"));
             for (const std::uint8_t change : {std::uint8_t(random() % 255 + 1), std::uint8_t(1u << (random() % 8))}) {
                 TAlgorithm nearMiss = key;
                 nearMiss.Key[pair] ^= change;
                 ++keys;
                 noticed += Mp3Sniffer::Verdict(transformed(nearMiss, scrambled, false)) == Mp3Verdict::NotMp3;
+                checkNoticed += probe.Verdict(nearMiss) == Mp3Verdict::NotMp3;
             }
         }
     }
-    std::printf("near-miss keys noticed: %d of %d (%.2f %%)\n", noticed, keys, 100.0 * noticed / keys);
+    std::printf("near-miss keys noticed: by the converter %d of %d (%.2f %%), by check %d (%.2f %%)\n", noticed, keys,
+                100.0 * noticed / keys, checkNoticed, 100.0 * checkNoticed / keys);
     EXPECT_GE(noticed, keys * 99 / 100);
+    EXPECT_GE(checkNoticed, keys * 99 / 100);
 }
 
 // The oracle: a messy genuine file that libmpg123 plays to its full length (the samples of the
@@ -335,7 +344,8 @@ TEST_F(Mp3CorpusTest, GenuineFilesWithOddStartsAndEndsAndWhatIsNoMp3) {
         {"the side information changed in the middle", QByteArray(plain).replace(middle + 6, 1, "\xFF"), Mp3},
         {"the audio data changed in the middle", QByteArray(plain).replace(middle + 40, 100, QByteArray(100, '\x5A')),
          Mp3},
-        {"the first frames only", plain.left(1500), Mp3},
+        {"the first ten frames", plain.left(10 * 418), Mp3},
+        {"the first three frames", plain.left(1500), CannotTell},
         {"more than 64 KiB of junk before the first frame", QByteArray(Mp3Sniffer::MaxJunk + 1, '\x11') + plain,
          NotMp3},
         {"damaged throughout", damagedThroughout, NotMp3},
@@ -394,10 +404,11 @@ TEST(Mp3Sniffer, HandMadeStreams) {
         QByteArray bytes;
         Mp3Verdict verdict;
     } cases[] = {
-        {"two frames", Frames({h, h}), Mp3},
-        {"ten frames", Frames(QList<QByteArray>(10, h)), Mp3},
-        {"after junk", Frames({h, h, h, h, h}, 1000), Mp3},
-        {"two frames and an ID3v1 tag", Frames({h, h}) + "TAG" + QByteArray(125, ' '), Mp3},
+        {"two frames", Frames({h, h}), CannotTell},
+        {"seven frames", Frames(QList<QByteArray>(7, h)), CannotTell},
+        {"eight frames", Frames(QList<QByteArray>(8, h)), Mp3},
+        {"after junk", Frames(QList<QByteArray>(8, h), 1000), Mp3},
+        {"eight frames and an ID3v1 tag", Frames(QList<QByteArray>(8, h)) + "TAG" + QByteArray(125, ' '), Mp3},
         {"one damaged frame of forty", Greedy(forty, {20}), Mp3},
         {"one damaged frame of three", Greedy(Frames({h, h, h}), {1}), CannotTell},
         {"a damaged frame in every four", Greedy(forty, {3, 7, 11, 15, 19, 23, 27, 31, 35, 39}), NotMp3},
@@ -420,6 +431,50 @@ TEST(Mp3Sniffer, HandMadeStreams) {
     for (const auto& c : cases) {
         EXPECT_EQ(Verdict(c.bytes), c.verdict) << c.why;
         EXPECT_EQ(SniffedInChunks(c.bytes), c.verdict) << c.why << ", in chunks";
+    }
+}
+
+// Bytes from a string of '0' and '1' (a multiple of eight long).
+std::vector<std::uint8_t> BitBytes(const std::string& bits) {
+    std::vector<std::uint8_t> bytes(bits.size() / 8);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bytes[i / 8] |= std::uint8_t((bits[i] - '0') << (7 - i % 8));
+    return bytes;
+}
+
+// The Huffman codes of a granule end where its bits end, or stuffing of all ones or all zeros
+// fills the rest: past its last value, or under the sign bits of a last code that would run past
+// the end. A last code that itself runs past the end is dropped, as decoders drop it. Here the
+// granule has no big values and quadruples of table B, each four bits for the values (inverted)
+// and a sign bit for each value that is not 0.
+TEST(Mp3Granule, EndsWhereItsBitsEndOrStuffingFollows) {
+    const std::string zeros = "1111";          // four values of 0
+    const std::string one = "11100";           // 0, 0, 0 and 1 (its sign bit 0)
+    const std::string first = "01110";         // 1 (its sign bit 0), 0, 0 and 0
+    const std::string allValues(144 * 4, '1'); // the 576 values of the granule, all 0
+    const struct {
+        const char* why;
+        std::string bits;
+        unsigned part23Length;
+        bool decodes;
+    } cases[] = {
+        {"codes to the end", zeros + one + zeros, 13, true},
+        {"a code cut short by the end", zeros + first + zeros, 6, true},
+        {"a code ending at the end, its sign bit past it", zeros + one + zeros, 8, true},
+        {"sign bits past the end over mixed bits", zeros + "0000" + "01", 10, false},
+        {"ones under sign bits past the end", zeros + "0000" + "11", 10, true},
+        {"ones under a last code past the end", zeros + one + zeros + "11", 15, true},
+        {"ones after the last value", allValues + "11111111", 584, true},
+        {"zeros after the last value", allValues + "00000000", 584, true},
+        {"codes after the last value", allValues + one + "000", 584, false},
+    };
+    for (const auto& c : cases) {
+        Mp3Granule granule;
+        granule.part23Length = c.part23Length;
+        granule.count1Table = 1;
+        std::string bits = c.bits + std::string(7, '1'); // to a whole number of bytes
+        bits.resize(bits.size() / 8 * 8);
+        EXPECT_EQ(Mp3GranuleDecodes(BitBytes(bits), 0, granule, 44100), c.decodes) << c.why;
     }
 }
 
