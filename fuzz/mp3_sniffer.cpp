@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         FUZZ_CHECK(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         Bytes genuine(bytes.begin(), bytes.end());
-        if (Mp3Sniffer::Verdict(genuine) == Mp3Verdict::Mp3)
+        // The seeds are a few frames long: most are too short to tell, none may be "not MP3".
+        if (Mp3Sniffer::Verdict(genuine) != Mp3Verdict::NotMp3)
             Genuine().push_back(std::move(genuine));
     }
     FUZZ_CHECK(Genuine().size() >= 2);
