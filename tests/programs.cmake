@@ -119,7 +119,7 @@ tolvane_test_program(app
     DEPENDS tolvane)
 
 # The view's naming and reading are tested without FUSE; the mounted view only where it is built.
-set(mount_tests FolderViewTest.cpp ViewNamesTest.cpp)
+set(mount_tests FolderViewTest.cpp InodeRecycling.h ViewNamesTest.cpp)
 if(TOLVANE_WITH_MOUNT)
     list(APPEND mount_tests MountFixture.h MountStressTest.cpp MountTest.cpp)
 else()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,19 @@ bool WaitUntilCatching(QProcess& process, int signal) {
             if (line.startsWith("SigCgt:"))
                 return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
         return false;
+    });
+}
+
+bool WaitUntilClosedBy(QProcess& process, const struct stat& file) {
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    return WaitWhileRunning(process, [&] {
+        for (const QString& name : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+            struct stat held {};
+            if (::stat(QFile::encodeName(descriptors + u'/' + name).constData(), &held) == 0 &&
+                held.st_dev == file.st_dev && held.st_ino == file.st_ino)
+                return false;
+        }
+        return true;
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 // The one way the tests run a program of ours as a process and read what it printed.
 
@@ -42,6 +43,10 @@ bool WaitWhileRunning(QProcess& process, const std::function<bool()>& done);
 // Waits until the running program has its own handler for signal (what it does with the signal
 // from then on is what a test may check); false when the program ended first.
 bool WaitUntilCatching(QProcess& process, int signal);
+
+// Waits until the running program holds no descriptor of the file (device and inode as stat gave
+// them); false when the program ended first.
+bool WaitUntilClosedBy(QProcess& process, const struct stat& file);
 
 // Sends signal to the program while it runs (with group: to its process group, which it must lead);
 // false when it has ended and nothing was sent. A process that has ended has the id 0, and a signal

@@ -2,6 +2,7 @@
 // The folder view without FUSE: reads at any offset, attributes, listings, links, nodes that follow
 // the real entries as they change, and failures of single files.
 #include "FolderView.h"
+#include "InodeRecycling.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 #include <set>
 
@@ -279,36 +281,28 @@ TEST_F(FolderViewTest, ANameTakenByAnotherFileGetsAnotherNode) {
 
 TEST_F(FolderViewTest, AnInodeNumberGivenToALaterFileGetsANewNodeAndTheOldNameIsDropped) {
     const auto view = View(ViewDirection::ToMp3);
-    WriteAll(Path("old.txt"), "the old file");
-    struct stat old {};
-    ASSERT_EQ(::stat(Bytes("old.txt").constData(), &old), 0);
-    const NodeId oldNode = Walk(*view, "old.txt");
-    ASSERT_NE(oldNode, 0u);
+    std::map<std::string, NodeId> nodes; // of the files removed
+    const RecycledInode recycled =
+        RecycleInode(QFile::encodeName(m_dir.path()), [&](const QByteArray& name, const struct stat&) {
+            nodes[name.toStdString()] = Walk(*view, name.toStdString());
+            ASSERT_NE(nodes[name.toStdString()], 0u);
+        });
+    ASSERT_FALSE(recycled.later.isEmpty()) << "the file system never gave an inode number again";
     ASSERT_TRUE(view->TakeStaleNames().empty());
-    // Remove it and create files until one gets its inode number.
-    ASSERT_EQ(::unlink(Bytes("old.txt").constData()), 0);
-    std::string recycled;
-    for (int i = 0; i < 10'000 && recycled.empty(); ++i) {
-        const std::string name = "new" + std::to_string(i) + ".txt";
-        WriteAll(Path(name.c_str()), QByteArray::fromStdString("the new file " + name));
-        struct stat created {};
-        ASSERT_EQ(::stat(Bytes(name.c_str()).constData(), &created), 0);
-        if (created.st_ino == old.st_ino)
-            recycled = name;
-    }
-    ASSERT_FALSE(recycled.empty()) << "the file system never gave the inode number again";
-    const NodeId newNode = Walk(*view, recycled);
+    const std::string later = recycled.later.toStdString();
+    const NodeId oldNode = nodes.at(recycled.removed.toStdString());
+    const NodeId newNode = Walk(*view, later);
     EXPECT_NE(newNode, oldNode);
     const std::vector<StaleName> stale = view->TakeStaleNames();
     ASSERT_EQ(stale.size(), 1u);
     EXPECT_EQ(stale[0].parent, RootNode);
-    EXPECT_EQ(stale[0].viewName, "old.txt");
+    EXPECT_EQ(stale[0].viewName, recycled.removed.toStdString());
     EXPECT_EQ(stale[0].node, oldNode);
     OpenedFile opened;
     EXPECT_EQ(view->OpenFile(oldNode, opened), -ESTALE);
-    const std::unique_ptr<ViewFile> file = Open(*view, recycled);
+    const std::unique_ptr<ViewFile> file = Open(*view, later);
     ASSERT_TRUE(file);
-    EXPECT_EQ(ReadAt(*file, 100, 0), QByteArray::fromStdString("the new file " + recycled));
+    EXPECT_EQ(ReadAt(*file, 100, 0), QByteArray::fromStdString("the new file " + later));
 }
 
 TEST_F(FolderViewTest, CachedPagesAreKeptOnlyWhileTheFileIsUnchangedAndAChangedFileIsReadFromTheDisk) {

@@ -125,6 +125,9 @@ protected:
         bool Mounted() const { return m_output.contains('\n') && IsMountPoint(m_mountPoint); }
         QString Line() const { return QString::fromLocal8Bit(m_output).trimmed(); }
         qint64 Pid() const { return m_process.processId(); }
+        // Waits until the program has closed the real file (the kernel releases a file of the view
+        // after its last close returned); false when the program ended first.
+        bool WaitUntilClosed(const struct stat& file) { return WaitUntilClosedBy(m_process, file); }
         // Sends signal to the program; false when it has already ended.
         bool Signal(int signal) const { return SignalProcess(m_process, signal); }
 

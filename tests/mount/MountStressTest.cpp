@@ -2,6 +2,7 @@
 // The mounted view under a changing folder and at its limits: files replaced or rewritten while
 // several programs read them, inode numbers given to later files, a tree deeper than any path, and
 // programs that hold many files open.
+#include "InodeRecycling.h"
 #include "MountFixture.h"
 
 #include <QDir>
@@ -215,33 +216,25 @@ TEST_F(MountStressTest, FilesRewrittenInPlaceWhileReadAreReadWholeOnceTheRewrite
 }
 
 TEST_F(MountStressTest, AnInodeNumberGivenToALaterFileDoesNotBringItUnderTheOldName) {
-    WriteAll(File("music/old.txt"), "the old file");
-    struct stat old {};
-    ASSERT_EQ(::stat(Music("old.txt").constData(), &old), 0);
     const auto mount = Mount();
     ASSERT_TRUE(mount->Mounted());
-    ASSERT_EQ(ReadPath(Shown("old.txt")), "the old file");
-    // Remove it and create files until one gets its inode number.
-    ASSERT_EQ(::unlink(Music("old.txt").constData()), 0);
-    QByteArray recycled;
-    for (int i = 0; i < 10'000 && recycled.isEmpty(); ++i) {
-        const QByteArray name = "new" + QByteArray::number(i) + ".txt";
-        WritePath(Music(name), "the new file " + name);
-        struct stat created {};
-        ASSERT_EQ(::stat(Music(name).constData(), &created), 0);
-        if (created.st_ino == old.st_ino)
-            recycled = name;
-    }
-    ASSERT_FALSE(recycled.isEmpty()) << "the file system never gave the inode number again";
+    // Each file to be removed is read through the view (its node known, its pages cached) and
+    // removed once the view has let it go, so that its inode is free at once.
+    const RecycledInode recycled =
+        RecycleInode(Bytes(S("music")), [&](const QByteArray& name, const struct stat& real) {
+            ASSERT_EQ(ReadPath(Shown(name)), "the old file " + name);
+            ASSERT_TRUE(mount->WaitUntilClosed(real));
+        });
+    ASSERT_FALSE(recycled.later.isEmpty()) << "the file system never gave an inode number again";
     // The new file by its own name first (the view meets the inode number again), then the old name.
-    EXPECT_EQ(ReadPath(Shown(recycled)), "the new file " + recycled);
+    EXPECT_EQ(ReadPath(Shown(recycled.later)), "the new file " + recycled.later);
     QByteArray bytes;
-    EXPECT_EQ(ReadWhole(Shown("old.txt"), bytes), ENOENT) << bytes.toStdString();
+    EXPECT_EQ(ReadWhole(Shown(recycled.removed), bytes), ENOENT) << bytes.toStdString();
     struct stat shown {};
     errno = 0;
-    EXPECT_EQ(::stat(Shown("old.txt").constData(), &shown), -1);
+    EXPECT_EQ(::stat(Shown(recycled.removed).constData(), &shown), -1);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(ReadPath(Shown(recycled)), "the new file " + recycled);
+    EXPECT_EQ(ReadPath(Shown(recycled.later)), "the new file " + recycled.later);
 }
 
 TEST_F(MountStressTest, ATreeDeeperThanAnyPathIsWalkedWhole) {
