@@ -49,13 +49,13 @@ StartLanguage FindStartLanguage(const IniFile& settings) {
         const QString recorded = PathFromBytes(settings.ReadString("LANGUAGE", "FILE", "spa.lan"));
         // Anything there by that name is tried, so that a file that cannot be used is named.
         if (!recorded.isEmpty() && PathExists(UserFolder() + recorded))
-            return {UserFolder() + recorded, false};
+            return {UserFolder() + recorded, false, {}};
     }
-    if (!IsInstalled())
-        return {};
     const bool englishExists = !FindLanguageFile(QStringLiteral("eng.lan")).isEmpty();
-    const QString path = FindLanguageFile(LanguageFileForLocale(MessagesLocale(), englishExists));
-    return {path, !path.isEmpty()};
+    const QString forLocale = FindLanguageFile(LanguageFileForLocale(MessagesLocale(), englishExists));
+    if (!IsInstalled())
+        return {{}, false, forLocale};
+    return {forLocale, !forLocale.isEmpty(), {}};
 }
 
 void RecordLanguage(const QString& fileName) {

@@ -22,13 +22,16 @@ QLocale::Language LanguageOfFile(const QString& fileName);
 struct StartLanguage {
     QString path;            // the language file to load (a full path); empty when there is none
     bool fromLocale = false; // chosen from the locale, not recorded in the settings file yet
+    // With no path: the language file the locale asks for, when there is one, for the window to
+    // speak while it asks the user and to offer first.
+    QString offered;
 };
 
 // The language file recorded in the settings file ("LANGUAGE"/"FILE") when it exists in the user's
 // folder; else, when the programs run installed, the one the locale asks for (from the user's
-// folder, else the shipped one); else none, and the caller asks the user (the window) or uses the
-// built-in texts (the command line). The settings file is read once (an IniFile raises when it cannot
-// be read); the second form takes it as read.
+// folder, else the shipped one); else none, and the caller asks the user (the window, offering the
+// one the locale asks for) or uses the built-in texts (the command line). The settings file is read once (an IniFile
+// raises when it cannot be read); the second form takes it as read.
 StartLanguage FindStartLanguage();
 StartLanguage FindStartLanguage(const IniFile& settings);
 

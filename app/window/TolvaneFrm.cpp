@@ -181,6 +181,19 @@ void TfrmTolvane::FormCreate() {
                 ShowError(ErrorText(error));
             }
         }
+        // Nothing recorded yet (running from the program's folder): the window speaks the
+        // locale's language while it asks, offers that file first, and keeps it if the user
+        // cancels; nothing is recorded, so the next start asks again.
+        if (!start.offered.isEmpty()) {
+            try {
+                TLanguage language;
+                LoadLanguage(start.offered, language);
+                CurrentLanguage() = language;
+                OpenDialog.initialFileName = PathFileName(start.offered);
+            } catch (const AppError&) {
+                // Unreadable: the chooser opens as without it.
+            }
+        }
         ChooseLanguage();
     });
     // After the language, so that a key file that cannot be loaded is told in it.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
     // Portable, the chooser opens whatever the locale says.
     const ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");
@@ -37,6 +39,35 @@ TEST_F(WindowTest, FirstStartCreatesItsFilesAndOpensTheLanguageChooser) {
     EXPECT_EQ(Caption(*window, "btnConvertSingle"), QStringLiteral("Convertir"));
     EXPECT_EQ(CurrentLanguage(), Defaults());
     EXPECT_FALSE(Settings().contains("LANGUAGE")) << "nothing recorded: the next start asks again";
+}
+
+TEST_F(WindowTest, AFirstStartAsksInTheLanguageOfTheLocaleAndKeepsItIfTheUserCancels) {
+    WriteAll(File("eng.lan"), "[frmTolvane]\r\nCAPTION=Converter\r\n[MESSAGES]\r\n"
+                              "FILTER_LANGUAGE_FILES=Language files\r\nCHOOSE_LANGUAGE=Choose the language\r\n");
+    const struct {
+        QByteArray locale;
+        QString offered, title, filter, window;
+    } cases[] = {
+        {"en_GB.UTF-8", u"eng.lan"_s, u"Choose the language"_s, u"Language files|*.lan"_s, u"Converter"_s},
+        {"es_AR.UTF-8", u"spa.lan"_s, u"Elegir el idioma"_s, u"Archivos de idioma|*.lan"_s,
+         u"Convertidor SMP <-> MP3"_s},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment locale("LC_ALL", c.locale);
+        CurrentLanguage() = TLanguage{};
+        dialogs.AnswerFile(std::nullopt);
+        const std::size_t before = dialogs.History().size();
+        const auto window = Start();
+        ASSERT_EQ(dialogs.History().size(), before + 1) << c.locale.constData();
+        const ScriptedDialogs::Shown& chooser = dialogs.History().back();
+        EXPECT_EQ(chooser.request.title, c.title) << c.locale.constData();
+        EXPECT_EQ(chooser.request.filter, c.filter) << c.locale.constData();
+        EXPECT_EQ(chooser.request.initialFileName, c.offered) << c.locale.constData();
+        // Cancelled: the window stays in that language, and the next start asks again.
+        EXPECT_EQ(window->windowTitle(), c.window) << c.locale.constData();
+        EXPECT_FALSE(Settings().contains("LANGUAGE")) << c.locale.constData();
+        BASS_Free();
+    }
 }
 
 TEST_F(WindowTest, ChoosingSpaLanRecordsItAndLaterStartsLoadItFromTheProgramFolder) {
