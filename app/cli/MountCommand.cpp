@@ -15,6 +15,7 @@ int Mount(const CliOptions& options) {
     const QString folder = AbsolutePath(operands[0]);
     const QString mountPoint = AbsolutePath(operands[1]);
     CheckMountFolders(folder, mountPoint);
+    CheckScrambleKey(options, direction == ViewDirection::ToSmp);
     // The view keeps the settings in force now, whatever happens to the key file later.
     FolderView view(PathToBytes(folder).toStdString(), direction, Algorithm());
     const int signal = ServeFolderView(view, mountPoint, [&] {

@@ -101,3 +101,9 @@ QString CliFixture::CopiedProgram() const {
     }
     return program;
 }
+
+QString CliFixture::Spanish(Text entry) {
+    TLanguage language;
+    GetDefaultLanguage(language);
+    return language[entry].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}

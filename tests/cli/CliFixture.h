@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Language.h"
 #include "ProcessRun.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -47,6 +48,9 @@ protected:
                              .modifier = std::move(modifier)});
     }
     static Result Finish(QProcess& process) { return FinishProcess(process); }
+
+    // A text of the built-in Spanish language as the program prints it (lines end in "\n").
+    static QString Spanish(Text entry);
 
     QTemporaryDir m_dir;
 };

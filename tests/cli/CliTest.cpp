@@ -39,7 +39,7 @@ protected:
         GetDefaultLanguage(language);
         return language;
     }
-    static QString Spanish(Text entry) { return Spanish()[entry].replace(S("\r\n"), S("\n")); }
+    using CliFixture::Spanish;
 
     QStringList Names(const char* folder = "") const {
         return QDir(File(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -46,12 +46,6 @@ protected:
         return S(" La llave %1 sí lo desencripta en MP3. Para usarla: tolvane-cli %2").arg(key, command);
     }
 
-    static QString Spanish(Text entry) {
-        TLanguage language;
-        GetDefaultLanguage(language);
-        return language[entry];
-    }
-
     QByteArray song;
 };
 

@@ -289,6 +289,20 @@ TEST_F(MountTest, EachWayOfEndingUnmountsWithItsExitStatus) {
     }
 }
 
+// A scrambled view with a key that changes nothing shows the MP3 files' own bytes: it says so, as
+// a conversion with that key does, and serves all the same.
+TEST_F(MountTest, AScrambledViewWithAKeyThatChangesNothingSaysSo) {
+    WriteAll(File("nothing.key"), "[XOR]\r\nKEY=\r\n[ROTATE]\r\nKIND=0\r\nTIME=0\r\nCOUNT=0\r\n");
+    RunningMount mount(*this, {S("--to"), S("smp"), S("--key"), File("nothing.key"), File("music"), File("view")},
+                       File("view"));
+    ASSERT_TRUE(mount.Mounted());
+    EXPECT_EQ(ReadPath(Bytes("view/plain.smp")), m_plain);
+    EXPECT_TRUE(mount.Signal(SIGTERM));
+    const Result result = mount.Finish();
+    EXPECT_EQ(result.status, 143);
+    EXPECT_EQ(result.err, S("tolvane-cli: ") + Spanish(Text::KEY_CHANGES_NOTHING) + u'\n');
+}
+
 // A mount namespace made while the view is mounted (a sandbox, a service started meanwhile) holds
 // a copy of it: the view still ends with its status alone and is gone here.
 TEST_F(MountTest, ACopyInAnotherMountNamespaceLeavesTheEndQuiet) {
