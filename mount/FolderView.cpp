@@ -2,10 +2,9 @@
 #include "FolderView.h"
 #include "PathBytes.h"
 
-#include "AppError.h"
-#include "FileErrors.h"
 #include "RealEntry.h"
 #include "UniqueDir.h"
+#include "mzkUtilsWalker.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,12 +42,10 @@ FolderView::FolderView(const std::string& folder, ViewDirection direction, Algor
     : m_folder(std::make_shared<const UniqueFd>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))),
       m_direction(direction), m_settings(std::move(settings)) {
     RealEntry found;
-    if (!*m_folder || ExamineAt(m_folder->Get(), "", AT_EMPTY_PATH, found) != 0) {
-        const int error = errno;
-        throw AppError(QStringLiteral("Cannot open folder \"%1\". %2")
-                           .arg(PathForDisplay(PathFromBytes(folder)), SystemText(error)),
-                       {Text::CANNOT_OPEN_FOLDER, PathFromBytes(folder), {}, error});
-    }
+    if (!*m_folder)
+        ThrowFolderUnreadable(PathFromBytes(folder), errno);
+    if (const int error = ExamineAt(m_folder->Get(), "", AT_EMPTY_PATH, found))
+        ThrowFolderUnreadable(PathFromBytes(folder), error);
     Node root;
     root.identity = {found.attributes.st_dev, found.attributes.st_ino, S_IFDIR, false};
     root.mark = found.mark;

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "PathBytes.h"
 #include "UniqueDir.h"
+#include "mzkUtilsWalker.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,11 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-[[noreturn]] void RefuseFolder(const QString& folder, int error) {
-    throw AppError(QStringLiteral("Cannot open folder \"%1\". %2").arg(folder, SystemText(error)),
-                   {Text::CANNOT_OPEN_FOLDER, folder, {}, error});
-}
-
 // Whether the folder holds nothing but "." and ".."; raises with the reason it cannot be read.
 bool IsEmptyFolder(const QString& path) {
     const UniqueDir dir(::opendir(PathToBytes(path).constData()));
@@ -51,9 +47,9 @@ void RefuseMountPoint(const QString& mountPoint, int error) {
 void CheckMountFolders(const QString& folder, const QString& mountPoint) {
     struct stat attributes {};
     if (::stat(PathToBytes(folder).constData(), &attributes) != 0)
-        RefuseFolder(folder, errno);
+        ThrowFolderUnreadable(folder, errno);
     if (!S_ISDIR(attributes.st_mode))
-        RefuseFolder(folder, ENOTDIR);
+        ThrowFolderUnreadable(folder, ENOTDIR);
     if (::stat(PathToBytes(mountPoint).constData(), &attributes) != 0) {
         // A FUSE file system whose program has gone answers nothing but this until it is unmounted.
         if (errno == ENOTCONN)
