@@ -301,6 +301,37 @@ constexpr std::array<bool, 256> Interesting = [] {
         interesting[byte] = true;
     return interesting;
 }();
+
+// The first byte from view[at] on that may begin a tag, a frame or zero bytes, or view.size().
+// Scrambled or random bytes are almost all unrecognised, so they are passed over sixteen at a time:
+// there a byte counts only when the byte after it also fits ("ID3", "TAG", "APETAGEX", "LYRICS",
+// "3DI", a frame sync of eleven set bits), as TagAt and FirstFrameAt would tell by it. Near the end
+// of the view every Interesting byte counts, so that what needs more bytes waits for them.
+std::size_t NextInteresting(std::span<const std::uint8_t> view, std::size_t at) {
+    using Block = std::uint8_t __attribute__((vector_size(16)));
+    for (; at + sizeof(Block) < view.size(); at += sizeof(Block)) {
+        Block byte;
+        Block next;
+        std::memcpy(&byte, view.data() + at, sizeof byte);
+        std::memcpy(&next, view.data() + at + 1, sizeof next);
+        const auto hits = (byte == 0) | ((byte == 0xFF) & ((next & 0xE0) == 0xE0)) | ((byte == 'I') & (next == 'D')) |
+                          ((byte == 'T') & (next == 'A')) | ((byte == 'A') & (next == 'P')) |
+                          ((byte == 'L') & (next == 'Y')) | ((byte == '3') & (next == 'D'));
+        std::uint64_t halves[2];
+        static_assert(sizeof hits == sizeof halves);
+        std::memcpy(halves, &hits, sizeof halves);
+        for (int half = 0; half < 2; ++half)
+            if (halves[half] != 0) {
+                // Each lane that fits is a byte of all ones; the first lane is the lowest byte.
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
+                                                                           : std::countl_zero(halves[half]);
+                return at + std::size_t(half * 8 + bit / 8);
+            }
+    }
+    while (at < view.size() && !Interesting[view[at]])
+        ++at;
+    return at;
+}
 } // namespace
 
 Mp3Sniffer::Tally& Mp3Sniffer::Tally::operator+=(const Tally& other) {
@@ -439,8 +470,7 @@ bool Mp3Sniffer::AdvanceGap(std::span<const std::uint8_t> view, std::uint64_t vi
         std::size_t at = std::size_t(m_next - viewOffset);
         // Bytes that begin nothing, at a stretch.
         const std::size_t from = at;
-        while (at < view.size() && !Interesting[view[at]])
-            ++at;
+        at = NextInteresting(view, at);
         if (at > from) {
             m_next += at - from;
             Unrecognised(at - from);
