@@ -359,6 +359,32 @@ TEST_F(Mp3CorpusTest, GenuineFilesWithOddStartsAndEndsAndWhatIsNoMp3) {
     }
 }
 
+// Bytes that begin a tag's or a frame's signature but not the rest of it are junk, each counted once,
+// wherever they sit; a tag among them is still found at any byte.
+TEST_F(Mp3CorpusTest, BytesThatAlmostBeginATagOrAFrameAreJunkExactly) {
+    const QByteArray plain = File("cbr128-44k");
+    const QByteArray tagged = File("id3v2-44k");
+    const QByteArray tag = tagged.left(
+        10 + ((tagged[6] & 0x7F) << 21 | (tagged[7] & 0x7F) << 14 | (tagged[8] & 0x7F) << 7 | (tagged[9] & 0x7F)));
+    const auto decoys = [](qsizetype size) {
+        QByteArray bytes;
+        while (bytes.size() < size)
+            bytes += QByteArray("IxTxAxLx3x\xFF\x10Ix", 14);
+        return bytes.left(size);
+    };
+    using enum Mp3Verdict;
+    for (const auto& [bytes, verdict] : std::vector<std::pair<QByteArray, Mp3Verdict>>{
+             {decoys(Mp3Sniffer::MaxJunk) + plain, Mp3}, {decoys(Mp3Sniffer::MaxJunk + 1) + plain, NotMp3}}) {
+        EXPECT_EQ(Verdict(bytes), verdict);
+        EXPECT_EQ(SniffedInChunks(bytes), verdict) << "in chunks";
+    }
+    for (qsizetype before = 0; before <= 40; ++before) {
+        const QByteArray bytes = decoys(before) + tag + decoys(Mp3Sniffer::MaxJunk - before) + plain;
+        EXPECT_EQ(Verdict(bytes), Mp3) << before << " bytes before the tag";
+        EXPECT_EQ(SniffedInChunks(bytes), Mp3) << before << " bytes before the tag, in chunks";
+    }
+}
+
 TEST(Mp3Sniffer, RandomBytesAreNotMp3) {
     std::mt19937 random(2024);
     int alarms = 0;
