@@ -202,7 +202,7 @@ void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgo
                     TransformBuffer(from, data, size, fromPosition, false);
                     TransformBuffer(to, data, size, toPosition, true);
                 },
-                {});
+                {}, true);
 }
 
 ProgressSteps ProgressStepsFor(qint64 size) {

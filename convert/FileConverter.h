@@ -33,7 +33,9 @@ struct TAlgorithm;
 // Re-scrambles a file in place from the settings from to the settings to, in one pass: each chunk is
 // unscrambled and scrambled again in memory, so the plain content never reaches the disk. The file
 // is replaced as ConvertFileCore replaces a destination (complete or not at all, nothing left over),
-// with the same progress level, errors and stop at the next chunk when the program is ending.
+// with the same progress level, errors and stop at the next chunk when the program is ending. It keeps
+// its modification time: it holds the same audio, so a copy that sync keeps up to date by size and
+// time stays up to date, and sync converts nothing again.
 void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgorithm& to);
 
 // The progress of converting a file of size bytes: count steps of bytesPerStep bytes (the last one

@@ -127,6 +127,26 @@ TEST_F(SyncTest, AKeyChangeIsToldAndNothingConvertedUntilForce) {
     EXPECT_EQ(Run({S("sync"), S("src"), S("dst")}).out, Summary(0, 2, 0, 0));
 }
 
+// After a key change, rekey moves the targets to the new key in place and keeps their times, so the
+// next sync finds them up to date, records the new key and converts nothing.
+TEST_F(SyncTest, AfterARekeyTheNextSyncConvertsNothing) {
+    WriteAll(File("src/a.mp3"), m_song);
+    WriteAll(File("src/sub/b.mp3"), m_song);
+    ASSERT_EQ(Run({S("sync"), S("src"), S("dst")}).status, 0);
+    const QFileInfo before(File("dst/sub/b.smp"));
+    WriteAll(File("old.key"), KeyFileOf(Key));
+    WriteAll(File("HexKey.key"), KeyFileOf(NewKey));
+    Result result = Run({S("rekey"), S("--from"), S("old.key"), S("--recursive"), S("dst")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(ReadAll(File("dst/sub/b.smp")), TransformedBytes(NewKey, m_song, true));
+    EXPECT_EQ(QFileInfo(File("dst/sub/b.smp")).lastModified(), before.lastModified());
+
+    result = Run({S("sync"), S("src"), S("dst")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, Summary(0, 2, 0, 0));
+    EXPECT_EQ(Run({S("sync"), S("src"), S("dst")}).out, Summary(0, 2, 0, 0));
+}
+
 // Levelled both ways with the real mp3gain: scrambling levels the source first, unscrambling the
 // result, which then has a size of its own and gets its source's time once levelled; a second run
 // finds everything up to date.
