@@ -35,13 +35,16 @@ void LoadMessagesLanguage() {
     // The built-in texts stand until a language file is read, so an error meanwhile is told in them.
     GetDefaultLanguage(CurrentLanguage());
     LoadedLanguageFile().clear();
+    // With nothing recorded, run from the program's folder: the language the window speaks while
+    // it asks for one.
     const StartLanguage start = FindStartLanguage();
-    if (start.path.isEmpty())
+    const QString path = start.path.isEmpty() ? start.offered : start.path;
+    if (path.isEmpty())
         return;
     // A language file that cannot be used is named, and the built-in texts are used.
     try {
-        ReadLanguageFile(start.path, CurrentLanguage());
-        LoadedLanguageFile() = start.path;
+        ReadLanguageFile(path, CurrentLanguage());
+        LoadedLanguageFile() = path;
     } catch (const AppError& error) {
         PrintError(MessageOf(error));
     }

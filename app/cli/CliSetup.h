@@ -8,7 +8,8 @@
 class CliOptions;
 
 // The language of every message of the run, loaded into CurrentLanguage before the command line is
-// read: the one the window would start with (FindStartLanguage), else the built-in Spanish texts.
+// read: the one the window would start with (FindStartLanguage), else the one it would speak while
+// it asks for one (the locale's, run from the program's folder), else the built-in Spanish texts.
 // Raises AppError when the settings file cannot be read (the built-in texts are loaded then).
 void LoadMessagesLanguage();
 // Which language the messages use, for the help: "English (/path/eng.lan)" and the like.

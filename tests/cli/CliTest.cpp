@@ -364,9 +364,14 @@ TEST_F(CliTest, MessagesComeFromTheRecordedLanguage) {
     WriteAll(File("music/a.mp3"), "abc");
     EXPECT_EQ(Run({S("batch"), S("--to"), S("smp"), S("music")}).out, S("Conversion finished.\n"));
 
+    // A recorded file that is gone: the language the window speaks while it asks for another, the
+    // locale's when its file is there, else the built-in texts.
     WriteAll(File("tolvane.ini"), "[LANGUAGE]\r\nFILE=gone.lan\r\n");
-    EXPECT_EQ(Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")}).out,
-              Spanish(Text::CONVERSION_ENDED) + u'\n');
+    for (const auto& [locale, expected] : {std::pair{"es_ES.UTF-8", QString(Spanish(Text::CONVERSION_ENDED) + u'\n')},
+                                           std::pair{"en_US.UTF-8", S("Conversion finished.\n")}}) {
+        const ScopedEnvironment messages("LC_ALL", locale);
+        EXPECT_EQ(Run({S("batch"), S("--force"), S("--to"), S("smp"), S("music")}).out, expected) << locale;
+    }
 }
 
 TEST_F(CliTest, AFileSizeLimitGivesTheWriteErrorAndLeavesNothingBehind) {
