@@ -29,8 +29,9 @@ struct StartLanguage {
 
 // The language file recorded in the settings file ("LANGUAGE"/"FILE") when it exists in the user's
 // folder; else, when the programs run installed, the one the locale asks for (from the user's
-// folder, else the shipped one); else none, and the caller asks the user (the window, offering the
-// one the locale asks for) or uses the built-in texts (the command line). The settings file is read once (an IniFile
+// folder, else the shipped one); else none, and the window asks the user, speaking meanwhile the
+// one the locale asks for (offered) when it lies in the program's folder, as the command line then
+// speaks it; without that either, the built-in texts. The settings file is read once (an IniFile
 // raises when it cannot be read); the second form takes it as read.
 StartLanguage FindStartLanguage();
 StartLanguage FindStartLanguage(const IniFile& settings);
