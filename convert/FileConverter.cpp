@@ -197,12 +197,13 @@ void ConvertFileCore(const QString& source, const QString& destination, bool scr
 void RescrambleFileCore(const QString& path, const TAlgorithm& from, const TAlgorithm& to) {
     std::int32_t fromPosition = 0;
     std::int32_t toPosition = 0;
-    CopyThrough(path, path, false,
-                [&](unsigned char* data, std::size_t size) {
-                    TransformBuffer(from, data, size, fromPosition, false);
-                    TransformBuffer(to, data, size, toPosition, true);
-                },
-                {}, true);
+    CopyThrough(
+        path, path, false,
+        [&](unsigned char* data, std::size_t size) {
+            TransformBuffer(from, data, size, fromPosition, false);
+            TransformBuffer(to, data, size, toPosition, true);
+        },
+        {}, true);
 }
 
 ProgressSteps ProgressStepsFor(qint64 size) {
