@@ -55,6 +55,13 @@ protected:
         return names;
     }
 
+    // Removes the files of a subfolder ("songs/"), whatever a run left there.
+    void RemoveFilesUnder(QStringView folder) const {
+        for (const QString& name : Listing())
+            if (name.startsWith(folder))
+                QFile::remove(File(name));
+    }
+
     // The files of the folder that a killed run may leave: what is expected, and temporary files of ours
     // (which the next run over their folder removes): written files and levelling copies with their
     // gain program's ".TMP".
@@ -114,9 +121,7 @@ TEST_F(CrashPointTest, ABatchOutlivesAKillAtAnyCall) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(S("songs")));
     const QStringList sources{S("songs/x.mp3"), S("songs/y.mp3")};
     const auto prepare = [&] {
-        for (const QString& name : Listing())
-            if (name.startsWith(u"songs/"))
-                QFile::remove(File(name));
+        RemoveFilesUnder(u"songs/");
         for (const QString& source : sources) {
             WriteAll(File(source), m_tone);
             ASSERT_TRUE(QFile::setPermissions(File(source), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -163,9 +168,7 @@ TEST_F(CrashPointTest, ALevelledBatchOutlivesAKillAtAnyCall) {
     const QStringList sources{S("songs/x.mp3"), S("songs/y.mp3")};
     const auto destination = [](const QString& source) { return QString(source).replace(S(".mp3"), S(".smp")); };
     const auto prepare = [&] {
-        for (const QString& name : Listing())
-            if (name.startsWith(u"songs/"))
-                QFile::remove(File(name));
+        RemoveFilesUnder(u"songs/");
         for (const QString& source : sources)
             WriteAll(File(source), m_tone);
     };
@@ -214,9 +217,7 @@ TEST_F(CrashPointTest, ASyncOutlivesAKillAtAnyCall) {
         return QString(source).replace(S("songs/"), S("out/")).replace(S(".mp3"), S(".smp"));
     };
     const auto prepare = [&] {
-        for (const QString& name : Listing())
-            if (name.startsWith(u"out/"))
-                QFile::remove(File(name));
+        RemoveFilesUnder(u"out/");
         for (const QString& source : sources)
             WriteAll(File(source), m_tone);
         WriteAll(File("out/gone.smp"), "its source is gone");
