@@ -22,9 +22,9 @@ enum class Mp3Verdict { Mp3, CannotTell, NotMp3 };
 //   takes): the side information sane (big values, block types, room for the scale factors), the
 //   bit reservoir consistent (main data begins after the frames before have ended and ends within
 //   its own frame) and the Huffman codes of every granule decoding into at most 576 values that end
-//   where the granule's bits end or where stuffing fills the rest of them (Mp3Granule.h). A frame that fails these
-//   checks but is followed by the next header of the run is a damaged frame; one that is not is where the run was cut
-//   off;
+//   where the granule's bits end or where stuffing fills the rest of them (Mp3Granule.h). A frame
+//   that fails these checks but is followed by the next header of the run is a damaged frame; one
+//   that is not is where the run was cut off;
 // - in a gap, wherever it sits (before the audio, between runs, after the last): tags are skipped
 //   (ID3v2 with or without a footer, ID3v1 and its extension, APE v1 and v2, Lyrics3 v1 and v2),
 //   and so are zero bytes; every other byte is unrecognised, as is the start of a frame cut off
